@@ -1,0 +1,144 @@
+#include "platform/rtl/rtlVariant.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <cmath>
+
+#define ZV_VARIANT_CTOR(name, ctype, kind, store)                                 \
+    TVariant TVariant::name(ctype v)                                              \
+    {                                                                             \
+        TVariant r;                                                               \
+        r.fType = TVarType::kind;                                                 \
+        r.fValue = store;                                                         \
+        return r;                                                                 \
+    }
+
+ZV_VARIANT_CTOR(FromSmallInt, qint16, SmallInt, qint64(v))
+ZV_VARIANT_CTOR(FromInteger, qint32, Integer, qint64(v))
+ZV_VARIANT_CTOR(FromInt64, qint64, Int64, qint64(v))
+ZV_VARIANT_CTOR(FromByte, quint8, Byte, qint64(v))
+ZV_VARIANT_CTOR(FromBoolean, bool, Boolean, qint64(v ? 1 : 0))
+ZV_VARIANT_CTOR(FromDouble, double, Double, double(v))
+ZV_VARIANT_CTOR(FromCurrency, double, Currency, double(std::round(v * 10000.0) / 10000.0))
+ZV_VARIANT_CTOR(FromDate, TDateTime, Date, double(v))
+ZV_VARIANT_CTOR(FromString, const QString &, String, QString(v))
+#undef ZV_VARIANT_CTOR
+
+TVariant TVariant::Null()
+{
+    TVariant r;
+    r.fType = TVarType::Null;
+    return r;
+}
+
+bool TVariant::IsOrdinal() const
+{
+    switch (fType) {
+    case TVarType::SmallInt:
+    case TVarType::Integer:
+    case TVarType::Int64:
+    case TVarType::Byte:
+    case TVarType::Boolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+[[noreturn]] void CannotConvert(TVarType from, const char *to)
+{
+    static const char *const names[] = {"Empty", "Null", "Smallint", "Integer", "Int64", "Byte",
+                                        "Boolean", "Double", "Currency", "Date", "String"};
+    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                            .arg(QLatin1String(names[static_cast<int>(from)]), QLatin1String(to)));
+}
+} // namespace
+
+double TVariant::AsDouble() const
+{
+    if (IsOrdinal())
+        return static_cast<double>(std::get<qint64>(fValue));
+    if (IsFloat() || IsDate())
+        return std::get<double>(fValue);
+    if (IsString()) {
+        double v;
+        if (TryStrToFloat(std::get<QString>(fValue), v))
+            return v;
+        throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+    }
+    CannotConvert(fType, "Double");
+}
+
+qint64 TVariant::AsInt64() const
+{
+    if (IsOrdinal())
+        return std::get<qint64>(fValue);
+    if (IsFloat() || IsDate())
+        return std::llround(std::get<double>(fValue));
+    if (IsString()) {
+        qint64 v;
+        if (TryStrToInt64(std::get<QString>(fValue), v))
+            return v;
+        double d;
+        if (TryStrToFloat(std::get<QString>(fValue), d))
+            return std::llround(d);
+        throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Int64)"));
+    }
+    CannotConvert(fType, "Int64");
+}
+
+int TVariant::AsInteger() const
+{
+    return static_cast<int>(AsInt64());
+}
+
+bool TVariant::AsBoolean() const
+{
+    if (IsString()) {
+        const QString s = std::get<QString>(fValue);
+        if (SameText(s, QStringLiteral("True")))
+            return true;
+        if (SameText(s, QStringLiteral("False")))
+            return false;
+    }
+    return AsDouble() != 0;
+}
+
+TDateTime TVariant::AsDate() const
+{
+    if (IsString()) {
+        TDateTime v;
+        if (TryStrToDateTime(std::get<QString>(fValue), v, FormatSettings))
+            return v;
+        throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Date)"));
+    }
+    return AsDouble();
+}
+
+QString TVariant::AsString() const
+{
+    switch (fType) {
+    case TVarType::Empty:
+    case TVarType::Null:
+        return QString();
+    case TVarType::Boolean:
+        return std::get<qint64>(fValue) ? QStringLiteral("True") : QStringLiteral("False");
+    case TVarType::String:
+        return std::get<QString>(fValue);
+    case TVarType::Date:
+        return DateTimeToStr(std::get<double>(fValue));
+    case TVarType::Double:
+    case TVarType::Currency:
+        return FloatToStr(std::get<double>(fValue));
+    default:
+        return QString::number(std::get<qint64>(fValue));
+    }
+}
+
+bool TVariant::operator==(const TVariant &other) const
+{
+    return fType == other.fType && fValue == other.fValue;
+}

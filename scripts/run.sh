@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the program and runs it on a local database.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ZV_BUILD_DIR:-$ROOT/build}"
+
+bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/build.sh"
+
+if [[ ! -x "$BUILD/zorvant" ]]; then
+  echo "The wizard is not built yet: only the runtime layer and the foundation exist."
+  echo "Running the tests of what exists instead."
+  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)"
+  exit 0
+fi
+exec "$BUILD/zorvant" "$@"
