@@ -8,7 +8,7 @@
 
 namespace {
 // Day number of 1899-12-30 counted like QDate::toJulianDay.
-const qint64 kJulianDayOfZero = QDate(1899, 12, 30).toJulianDay();
+constexpr qint64 kJulianDayOfZero = 2415019; // QDate(1899, 12, 30).toJulianDay()
 
 // Splits a value into whole days and milliseconds of the day. The fraction of a
 // negative value is the time of day as well (-1.25 is 1899.12.29 06:00).
