@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <random>
 
 namespace {
 
@@ -614,4 +615,58 @@ TEST(MySqlParserTest, StubWithEmptyLists)
     EXPECT_EQ(parser->createSqlAdapterByFunction(isfUpper, nullptr), nullptr);
     EXPECT_EQ(parser->createSameDialectParser()->getConnectionDriverName(), QStringLiteral("MYSQL"));
     EXPECT_THROW(parser->openSql(QStringLiteral("select 1")), EDatabaseError);
+}
+
+// ---------------------------------------------------------------------------
+// Odd statements never raise
+
+TEST_F(SqlParserTest, MalformedStatementsAreAnalysedWithoutErrors)
+{
+    const char *cases[] = {
+        "select", "select ", "select from", "select a from", "select 'open from T", "select \"open from T",
+        "select (a from T", "select a) from T)", "select a from T where", "select * from (", "select * from T join",
+        "select * from T join U on", "select * from T a left", "update", "update T", "update T set",
+        "update or insert", "insert", "insert into", "insert into T (", "insert into T values", "insert into T values (",
+        "insert into T (A) values (:", "delete", "delete from", "select * from T where A = :", "select :",
+        "select * from T where :A", "select * from T where (:A", "select * from T where A = :A)",
+        "select * from T where A between :A", "update T set = :A", "select * from T where SUBSTRING(:A from",
+        "insert into T (A) values (SUBSTRING(:A from :B for", "/*", "--", "'", "\"", ":", "(", ")", ",", "*/ select",
+        "select \r\n\r\n from \r\n", "select a as from T", "select a as", "select * from T as", "select a.b. from T",
+        "\r", "\r\n", "select * from T where a = :a and b = :b or not c = :c xor d <> :d",
+    };
+    for (const char *c : cases) {
+        TParamDataList params;
+        QString sql = q(c);
+        EXPECT_NO_THROW({
+            parser->getParamDatasBySql(params, sql);
+            parser->isSelectSql(sql);
+            parser->isDDLSql(sql);
+            parser->removeConstantsAndComments(sql);
+            parser->containParam(sql);
+            QStringList tables;
+            parser->getCountOfTables(sql, &tables);
+        }) << c;
+    }
+}
+
+TEST_F(SqlParserTest, RandomTokenSoupIsAnalysedWithoutErrors)
+{
+    const char *tokens[] = {"select ", "insert ", "update ", "delete ", "or ", "into ", "values", "set ", "from ",
+                            "where ", "join ", "left ", "on ", "as ", "group ", "order ", "by ", "first ", "between ",
+                            "and ", "like ", "(", ")", ",", "'", "\"", "--", "/*", "*/", "\r\n", "\n", ":", ":P ",
+                            "=", "<", "+", "*", "||", "T ", "A.B ", "1.5 ", " ", "SUBSTRING(", "UPPER(", "CAST("};
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<size_t> pick(0, std::size(tokens) - 1);
+    std::uniform_int_distribution<int> length(1, 25);
+    for (int i = 0; i < 400; ++i) {
+        QString sql;
+        for (int n = length(random); n > 0; --n)
+            sql += q(tokens[pick(random)]);
+        TParamDataList params;
+        EXPECT_NO_THROW({
+            parser->getParamDatasBySql(params, sql);
+            parser->removeConstantsAndComments(sql);
+            parser->isDDLSql(sql);
+        }) << sql.toStdString();
+    }
 }
