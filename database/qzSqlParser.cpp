@@ -486,7 +486,7 @@ QString TsqlParser::extractBrackets(const QString &s, qsizetype &firstBracketPos
 
 void TsqlParser::setWorkSql(const QString &text)
 {
-    fWorkSql = JoinListText(SplitListText(text));
+    workSql = JoinListText(SplitListText(text));
 }
 
 void TsqlParser::resetParse()
@@ -517,7 +517,7 @@ void TsqlParser::resetParse()
     sqlFieldPropList.clear();
     sqlTablePropList.clear();
     parsedFields.clear();
-    fWorkSql.clear();
+    workSql.clear();
     fInsertIntoValues.clear();
 }
 
@@ -587,8 +587,8 @@ void TsqlParser::Parse()
     resetParse();
     setWorkSql(sqlText());
     fillDialectLists();
-    setWorkSql(removeComments(fWorkSql));
-    const QString T = fWorkSql;
+    setWorkSql(removeComments(workSql));
+    const QString T = workSql;
 
     qsizetype w = 0;
     if (startsWithKeyword(QStringLiteral("select"), T, w)) {
@@ -630,7 +630,7 @@ void TsqlParser::selectHandler(const QString &text)
 
 void TsqlParser::cutMainClauses()
 {
-    const QString S = fWorkSql;
+    const QString S = workSql;
     const qsizetype len = S.size();
     TpositionCategoryList tokens;
     addSignPositions(S, QStringLiteral("Q"), stringDelimiters, tokens);
@@ -738,7 +738,7 @@ void TsqlParser::insertHandler(const QString &text)
             fInsertIntoValues << last;
     };
 
-    const QString R = fWorkSql;
+    const QString R = workSql;
     qsizetype w = 0;
     if (startsWithKeyword(QStringLiteral("select"), R, w)) {
         fSqlFragment_ModifyFields = getTableAllFieldsAsSqlFragment(fSqlFragment_ModifyTable);
@@ -752,7 +752,7 @@ void TsqlParser::insertHandler(const QString &text)
             close = R.size() + 1;
         fSqlFragment_ModifyFields = Trim(CopyFromTo(R, open + 1, close - 1));
         setWorkSql(R.mid(close));
-        const QString R2 = fWorkSql;
+        const QString R2 = workSql;
         if (startsWithKeyword(QStringLiteral("values"), R2, w))
             valuesStep(R2);
         else if (startsWithKeyword(QStringLiteral("select"), R2, w))
@@ -784,22 +784,22 @@ void TsqlParser::updateHandler(const QString &text)
     }
     buildTableNames();
 
-    setWorkSql(stripLeadingWords({QStringLiteral("set")}, 2, fWorkSql));
-    QString copy = blankBracketedParts(blankQuotedParts(removeComments(fWorkSql)));
+    setWorkSql(stripLeadingWords({QStringLiteral("set")}, 2, workSql));
+    QString copy = blankBracketedParts(blankQuotedParts(removeComments(workSql)));
     copy = UpperCaseAscii(WhitespaceToBlank(copy, false));
     const qsizetype p = Pos(QStringLiteral(" WHERE "), copy);
     if (p > 0) {
-        fSqlFragment_selectFields = fWorkSql.left(p - 1);
-        fSqlFragment_where = fWorkSql.mid(p + 6);
+        fSqlFragment_selectFields = workSql.left(p - 1);
+        fSqlFragment_where = workSql.mid(p + 6);
     } else {
-        fSqlFragment_selectFields = fWorkSql;
+        fSqlFragment_selectFields = workSql;
     }
 }
 
 void TsqlParser::deleteHandler(const QString &text)
 {
     setWorkSql(stripLeadingWords({QStringLiteral("delete")}, 15, text));
-    if (!isBlank(fWorkSql)) {
+    if (!isBlank(workSql)) {
         cutMainClauses();
         buildTableNames();
     }

@@ -93,7 +93,7 @@ public:
     bool isSelectSql(const QString &sqlStr);
     bool isDDLSql(const QString &sqlStr);
     bool isDDLSqlWithoutComments(const QString &isqlStrWithoutComments);
-    QString getWorkSql() const { return fWorkSql; }
+    QString getWorkSql() const { return workSql; }
 
     bool isKeywordSeparator(const QString &ch) const;
     bool startsWithKeyword(const QString &word, const QString &text, qsizetype &pos) const;
@@ -227,7 +227,7 @@ protected:
     QString fieldsSql;
     QString tablesSql;
     qsizetype tableSqlOffset = 0;
-    QString fWorkSql;  // the working copy's text (always in the string list's text form)
+    QString workSql;  // the working copy's text (always in the string list's text form)
     TSqlFieldPropsList sqlFieldPropList;
     TSqlFieldPropsList sqlTablePropList;
     QStringList fInsertIntoValues;
