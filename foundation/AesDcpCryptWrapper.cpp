@@ -177,6 +177,15 @@ void TAesBlockCipher::DecryptECB(const uint8_t *in, uint8_t *out)
     std::memcpy(out, result.data(), BlockSize);
 }
 
+// Enciphers the chaining value in place and XORs up to one block with it: the
+// tail of the block modes and every block of OFB.
+void TAesBlockCipher::XorWithNextKeyStream(const uint8_t *in, uint8_t *out, qsizetype count)
+{
+    EncryptECB(d->cv.data(), d->cv.data());
+    for (qsizetype k = 0; k < count; ++k)
+        out[k] = in[k] ^ d->cv[k];
+}
+
 void TAesBlockCipher::EncryptCBC(const uint8_t *in, uint8_t *out, qsizetype size)
 {
     CheckInitialized();
@@ -186,11 +195,8 @@ void TAesBlockCipher::EncryptCBC(const uint8_t *in, uint8_t *out, qsizetype size
         EncryptECB(d->cv.data(), d->cv.data());
         std::memcpy(out + i, d->cv.data(), BlockSize);
     }
-    if (i < size) {
-        EncryptECB(d->cv.data(), d->cv.data());
-        for (qsizetype k = 0; i + k < size; ++k)
-            out[i + k] = in[i + k] ^ d->cv[k];
-    }
+    if (i < size)
+        XorWithNextKeyStream(in + i, out + i, size - i);
 }
 
 void TAesBlockCipher::DecryptCBC(const uint8_t *in, uint8_t *out, qsizetype size)
@@ -205,11 +211,8 @@ void TAesBlockCipher::DecryptCBC(const uint8_t *in, uint8_t *out, qsizetype size
         std::memcpy(out + i, plain.data(), BlockSize);
         d->cv = input;
     }
-    if (i < size) {
-        EncryptECB(d->cv.data(), d->cv.data());
-        for (qsizetype k = 0; i + k < size; ++k)
-            out[i + k] = in[i + k] ^ d->cv[k];
-    }
+    if (i < size)
+        XorWithNextKeyStream(in + i, out + i, size - i);
 }
 
 void TAesBlockCipher::EncryptCFB8bit(const uint8_t *in, uint8_t *out, qsizetype size)
@@ -269,11 +272,8 @@ void TAesBlockCipher::DecryptCFBblock(const uint8_t *in, uint8_t *out, qsizetype
 void TAesBlockCipher::EncryptOFB(const uint8_t *in, uint8_t *out, qsizetype size)
 {
     CheckInitialized();
-    for (qsizetype i = 0; i < size; i += BlockSize) {
-        EncryptECB(d->cv.data(), d->cv.data());
-        for (qsizetype k = 0; k < BlockSize && i + k < size; ++k)
-            out[i + k] = in[i + k] ^ d->cv[k];
-    }
+    for (qsizetype i = 0; i < size; i += BlockSize)
+        XorWithNextKeyStream(in + i, out + i, qMin<qsizetype>(BlockSize, size - i));
 }
 
 void TAesBlockCipher::DecryptOFB(const uint8_t *in, uint8_t *out, qsizetype size)

@@ -66,6 +66,7 @@ public:
 
 private:
     void CheckInitialized() const;
+    void XorWithNextKeyStream(const uint8_t *in, uint8_t *out, qsizetype count);
     struct TPrivate;
     std::unique_ptr<TPrivate> d;
 };
