@@ -1,0 +1,75 @@
+#pragma once
+// An ini file with the Windows profile semantics:
+// - section and key names compare case-insensitively (ASCII letters), blanks
+//   around them do not count; the first matching section and the first matching
+//   key in it win;
+// - the value is the text after the first "=", blanks around it removed; no
+//   escaping and no quote handling;
+// - the file is read as code page 1250 unless it starts with a UTF-8 byte-order
+//   mark (then UTF-8, and it is written back as UTF-8 with the mark);
+// - every write goes to the file at once (a temporary file in the same folder,
+//   then a rename), lines end with CR LF, the other lines stay as they were.
+// A section, key or value that would break the line structure is refused with
+// an Exception. Reads see changes made by other programs (the file is read
+// again when its size or time stamp changed).
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString &fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile &) = delete;
+    TIniFile &operator=(const TIniFile &) = delete;
+
+    const QString &FileName() const noexcept { return fFileName; }
+
+    // For files that hold credentials: the file is (re)written with mode 0600.
+    // Otherwise a new file gets the usual mode and an existing one keeps its own.
+    void SetOwnerOnly(bool ownerOnly) noexcept { fOwnerOnly = ownerOnly; }
+    bool OwnerOnly() const noexcept { return fOwnerOnly; }
+
+    QString ReadString(const QString &section, const QString &ident, const QString &def) const;
+    // TryStrToInt of the value; the default when missing or not a number.
+    int ReadInteger(const QString &section, const QString &ident, int def) const;
+    // ReadInteger(section, ident, def ? 1 : 0) != 0.
+    bool ReadBool(const QString &section, const QString &ident, bool def) const;
+
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void WriteInteger(const QString &section, const QString &ident, int value);
+    // Writes "1" or "0".
+    void WriteBool(const QString &section, const QString &ident, bool value);
+
+    // The keys of a section (each once, in file order); clears the list first.
+    void ReadSection(const QString &section, QStringList &idents) const;
+    QStringList ReadSection(const QString &section) const;
+    // The section names (each once, in file order); clears the list first.
+    void ReadSections(QStringList &sections) const;
+    QStringList ReadSections() const;
+    // "key=value" for each key of a section; clears the list first.
+    void ReadSectionValues(const QString &section, QStringList &values) const;
+    QStringList ReadSectionValues(const QString &section) const;
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+
+    // Removes the first matching key line of the section; nothing when missing.
+    void DeleteKey(const QString &section, const QString &ident);
+    // Removes every section of that name with all its lines.
+    void EraseSection(const QString &section);
+    // Writes are immediate; kept for callers that flush.
+    void UpdateFile();
+
+private:
+    struct TContent;
+    const TContent &Content() const;
+    void Save(const TContent &content);
+
+    QString fFileName;
+    bool fOwnerOnly = false;
+    mutable std::unique_ptr<TContent> fCache;
+};
