@@ -1,8 +1,10 @@
 #include "foundation/qzLogger.h"
 
 #include "foundation/qzFirmPaths.h"
+#include "foundation/qzSecretSettings.h"
 #include "foundation/w32Utils.h"
 #include "platform/gui/guiStdMessage.h"
+#include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlProgram.h"
@@ -203,6 +205,11 @@ QString DumpFileName()
 {
     if (!gDumpFileName.isEmpty())
         return gDumpFileName;
+    const QString configured = Trim(TIniFile(ProgramIniFileName())
+                                        .ReadString(QLatin1String(LoggingSettingsSection),
+                                                    QLatin1String(LoggingSettingsDumpFile), QString()));
+    if (!configured.isEmpty())
+        return configured;
     QString folder;
     GetProgramLogFolder(folder);
     return WithSlash(folder) + QStringLiteral("qzDump.txt");

@@ -60,10 +60,14 @@ bool AppendLineToFile(const QString &text, const QString &fileName);
 // when that file exists. False when it is missing or on any error.
 bool AppendStampedLineIfFileExists(const QString &text, const QString &fileName);
 
-// The dump file used for a blank file name: a setting; by default "qzDump.txt"
-// in the program's log folder.
+// The dump file used for a blank file name: a setting of the program's own ini
+//   [Logging]
+//   DumpFile=<full file name>
+// empty or missing meaning "qzDump.txt" in the program's log folder.
+inline constexpr const char *LoggingSettingsSection = "Logging";
+inline constexpr const char *LoggingSettingsDumpFile = "DumpFile";
 QString DumpFileName();
-// Sets the dump file; the empty text restores the default.
+// Overrides the setting for this process; the empty text ends the override.
 void SetDumpFileName(const QString &fileName);
 
 // The computer's short host name, ASCII upper-cased, at most 15 characters;

@@ -180,7 +180,12 @@ TEST_F(LoggerTest, BlankFileNameGoesToDumpFile)
     EXPECT_TRUE(AppendLineToFile(QStringLiteral("d"), QStringLiteral(" ")));
     SetDumpFileName(QString());
     EXPECT_EQ(FileBytes(Path(QStringLiteral("dump/qzDump.txt"))), QByteArray("d\r\n"));
-    EXPECT_TRUE(DumpFileName().endsWith(QStringLiteral("Logs/qzDump.txt"))) << DumpFileName().toStdString();
+    EXPECT_TRUE(DumpFileName().endsWith(QStringLiteral("Quenlor2026Logs/qzDump.txt"))) << DumpFileName().toStdString();
+
+    WriteFileBytes(Path(QStringLiteral("zorvant.ini")), "[Logging]\r\nDumpFile = " + Path(QStringLiteral("d2.txt")).toUtf8() + "\r\n");
+    EXPECT_EQ(DumpFileName(), Path(QStringLiteral("d2.txt")));
+    EXPECT_TRUE(AppendLineToFile(QStringLiteral("e"), QString()));
+    EXPECT_EQ(FileBytes(Path(QStringLiteral("d2.txt"))), QByteArray("e\r\n"));
 }
 
 TEST_F(LoggerTest, StampedLineOnlyIntoExistingProgramFolderFile)
