@@ -175,7 +175,11 @@ void InitNoDbGlobals()
         gDebugMode = IsDebugMode();
         ProgramStartDate = Date();
     } catch (const Exception &e) {
+        DoneNoDbGlobals();
         throw Exception(QStringLiteral("initialization error in uniti qzNoDbGlobals:") + e.Message());
+    } catch (...) {
+        DoneNoDbGlobals();
+        throw;
     }
 }
 
