@@ -3,6 +3,8 @@
 #include "foundation/activationListenerUnit.h"
 #include "foundation/qzBaseNoDbStringFuncs.h"
 #include "foundation/qzDbBrowser2Defaults.h"
+#include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
+#include "foundation/qzNoDBServerSettings.h"
 #include "foundation/qzNoDbDateFuncs.h"
 #include "foundation/qzNoDbNumberFuncs.h"
 #include "platform/ini/iniFile.h"
@@ -17,6 +19,7 @@
 
 TqzGuiSettings *GuiSettings = nullptr;
 TqzAppVersion *AppVersion = nullptr;
+TqzDbServerSettings *DbServerSettings = nullptr;
 TDateTime ProgramYearFirstDay = 0;
 TDateTime ProgramYearLastDay = 0;
 TDateTime PreviousYearFirstDay = 0;
@@ -123,6 +126,24 @@ TqzGuiSettings::TqzGuiSettings()
 
 TqzGuiSettings::~TqzGuiSettings() = default;
 
+// ---- server settings ---------------------------------------------------------------
+
+void ReplaceDbServerSettings(TqzDbServerSettings *settings)
+{
+    if (settings == DbServerSettings)
+        return;
+    delete DbServerSettings;
+    DbServerSettings = settings;
+}
+
+std::unique_ptr<TqzQuenlorDefaultFBServerSpecificConnectSettings>
+GetQuenlorDefaultFirebirdServerSpecificConnectionSettings()
+{
+    EnsureAppVersion();
+    return std::make_unique<TqzQuenlorDefaultFBServerSpecificConnectSettings>(DbServerSettings,
+                                                                              AppVersion->CoProgYear());
+}
+
 // ---- registry flags ------------------------------------------------------------------
 
 QString RegistryFlagsFileName()
@@ -168,7 +189,8 @@ void InitNoDbGlobals()
         FormatSettings.DecimalSeparator = QLatin1Char('.');
         EnsureAppVersion();
         AppVersion->CalcProgramYearDates();
-        // DbServerSettings
+        if (!DbServerSettings)
+            DbServerSettings = new TqzDbServerSettings();
         if (!NoDbGlobalsList)
             NoDbGlobalsList = new QStringList();
         gDeveloperMode = IsDeveloperMode();
@@ -187,6 +209,8 @@ void DoneNoDbGlobals()
 {
     delete NoDbGlobalsList;
     NoDbGlobalsList = nullptr;
+    delete DbServerSettings;
+    DbServerSettings = nullptr;
     delete GuiSettings;
     GuiSettings = nullptr;
     delete Browser2Options;

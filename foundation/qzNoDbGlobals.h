@@ -8,6 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TqzDbServerSettings;
+class TqzQuenlorDefaultFBServerSpecificConnectSettings;
+
 class TqzAppVersion
 {
 public:
@@ -84,6 +89,17 @@ public:
 
 extern TqzGuiSettings *GuiSettings;
 extern TqzAppVersion *AppVersion;
+// The global server settings: defaults from InitNoDbGlobals, replaced at
+// start-up by the settings of the business system's ini file.
+extern TqzDbServerSettings *DbServerSettings;
+// Makes `settings` the global server settings (taking it over) and frees the
+// previous ones. Connect-settings objects made before point to freed settings,
+// so this runs before the first connection.
+void ReplaceDbServerSettings(TqzDbServerSettings *settings);
+// A new connect-settings object over the global server settings (not owned by
+// it) and the program year; the caller owns it.
+std::unique_ptr<TqzQuenlorDefaultFBServerSpecificConnectSettings>
+GetQuenlorDefaultFirebirdServerSpecificConnectionSettings();
 
 // Values set at start-up that nothing in this program reads.
 extern TDateTime ProgramYearFirstDay;

@@ -3,6 +3,8 @@
 #include "foundation/QProfiler.h"
 #include "foundation/activationListenerToList.h"
 #include "foundation/qzDbBrowser2Defaults.h"
+#include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
+#include "foundation/qzNoDBServerSettings.h"
 #include "foundation/qzFirmPaths.h"
 #include "foundation/qzFoundationInit.h"
 #include "foundation/qzLoggedUser.h"
@@ -205,11 +207,22 @@ TEST_F(GuiSettingsTest, StartUpAndTearDownTwice)
         EXPECT_EQ(FirmTypeNames[7], S("(2026)Eltérő üzleti év"));
         EXPECT_FALSE(TempDir.isEmpty());
         ActivationListener->callCustom(QStringLiteral("round"));
+        ASSERT_NE(DbServerSettings, nullptr);
+        EXPECT_EQ(DbServerSettings->fb25port(), QStringLiteral("3050"));
+        auto connectSettings = GetQuenlorDefaultFirebirdServerSpecificConnectionSettings();
+        EXPECT_EQ(connectSettings->GetQuenlorDbserverSettings(), DbServerSettings);
+        if (round == 2) {
+            auto *replacement = new TqzDbServerSettings();
+            replacement->SetServerName(QStringLiteral("srv"));
+            ReplaceDbServerSettings(replacement); // the first one is freed
+            EXPECT_EQ(DbServerSettings, replacement);
+        }
 
         DoneFoundation();
         DoneFoundation();
         EXPECT_EQ(GuiSettings, nullptr);
         EXPECT_EQ(AppVersion, nullptr);
+        EXPECT_EQ(DbServerSettings, nullptr);
         EXPECT_EQ(ActivationListener, nullptr);
         EXPECT_EQ(DbActivationListener, nullptr);
         EXPECT_EQ(LoggedUser, nullptr);
