@@ -8,7 +8,6 @@
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/zvQtPrinters.h"
 
-#include <QRegularExpression>
 
 namespace {
 const char *const TestKeyConstant = "0123456789abcdef0123456789abcdef";
@@ -38,10 +37,11 @@ protected:
     // "{E:text}" becomes the text enciphered under the test key.
     static QString Encipher(QString text)
     {
-        static const QRegularExpression placeholder(QStringLiteral("\\{E:([^}]*)\\}"));
-        QRegularExpressionMatch m;
-        while ((m = placeholder.match(text)).hasMatch())
-            text.replace(m.capturedStart(), m.capturedLength(), E(m.captured(1)));
+        qsizetype start;
+        while ((start = text.indexOf(QStringLiteral("{E:"))) >= 0) {
+            const qsizetype end = text.indexOf(QLatin1Char('}'), start);
+            text.replace(start, end - start + 1, E(text.mid(start + 3, end - start - 3)));
+        }
         return text;
     }
 
