@@ -5,6 +5,7 @@
 #include "platform/rtl/rtlProgram.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 // ---- published constants -------------------------------------------------------
@@ -81,11 +82,19 @@ bool SameTextAt(const QString &sub, const QString &text, qsizetype at)
     return true;
 }
 
+// Compiled patterns are kept: callers search with the same few patterns over and over.
 QRegularExpression CompilePattern(const QString &pattern)
 {
+    thread_local QHash<QString, QRegularExpression> cache;
+    const auto it = cache.constFind(pattern);
+    if (it != cache.constEnd())
+        return it.value();
     QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
     if (!re.isValid())
         throw Exception(QStringLiteral("%1 at offset %2").arg(re.errorString()).arg(re.patternErrorOffset()));
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.insert(pattern, re);
     return re;
 }
 

@@ -176,6 +176,7 @@ TEST(StringFuncs, RegularExpressions)
     EXPECT_EQ(PosAfterRegExMatch(S("[0-9]+"), S("x"), S("ab 12 x 34 X"), 8), 12);
     EXPECT_EQ(PosAfterRegExMatch(S("q"), S("x"), S("ab x"), 1), 0);
     EXPECT_THROW(RegExPos(S("(ab"), S("ab")), Exception);
+    EXPECT_THROW(RegExPos(S("(ab"), S("ab")), Exception);  // an invalid pattern is never kept
     EXPECT_THROW(PosAfterRegExMatch(S("[a"), S("a"), S("a"), 1), Exception);
 }
 
