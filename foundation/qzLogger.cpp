@@ -3,7 +3,7 @@
 #include "foundation/qzFirmPaths.h"
 #include "foundation/qzSecretSettings.h"
 #include "foundation/w32Utils.h"
-#include "platform/gui/guiStdMessage.h"
+#include "platform/gui/guiMessages.h"
 #include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlFormat.h"
@@ -141,7 +141,10 @@ void TqzLogger::logError(const QString &s, bool showForm)
     logTime(QStringLiteral("error.") + s);
     if (showForm) {
         try {
-            ShowStdMessage(TStdMessageType::Error, LoggerErrorDialogText + s);
+            // Lone CR breaks the lines of the logged text; on screen it is LF.
+            QString shown = LoggerErrorDialogText + s;
+            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            ShowGuiMessage(shown);
         } catch (...) {
         }
     }

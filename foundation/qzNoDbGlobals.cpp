@@ -32,7 +32,7 @@ QString GlobalDefPath;
 QString ReportFirmName;
 QString ReportProgramName;
 
-const QString BuiltInProgName = QStringLiteral("QKON");
+const QString BuiltInProgName = QStringLiteral("KONY");
 
 namespace {
 QString TwoDigits(int year)
@@ -62,8 +62,8 @@ TqzAppVersion::TqzAppVersion(const QString &progName, int actualProgYear, double
     fConf_kozos_version = confKozosVersion;
     fUser_kozos_version = userKozosVersion;
     fversion = prgVersion;
-    fprgId = 0;
-    fprgModul = 0;
+    fprgId = ProgramIndexByName(progName);
+    fprgModul = qmNincs;
 }
 
 TqzAppVersion::~TqzAppVersion() = default;

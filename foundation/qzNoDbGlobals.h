@@ -3,6 +3,7 @@
 // or database exists: the program's identity and year, the form defaults, the
 // number format and the first global server settings.
 
+#include "foundation/qzQuenlorProgramConsts.h"
 #include "platform/rtl/rtlDateTime.h"
 
 #include <QString>
@@ -37,8 +38,9 @@ public:
     int Conf_kozos_version() const { return fConf_kozos_version; }
     int User_kozos_version() const { return fUser_kozos_version; }
     double version() const { return fversion; }
-    int prgId() const { return fprgId; }
-    int prgModul() const { return fprgModul; }
+    // The catalogue's product of Progname (qpNincs when not listed), and the module (never set).
+    TQuenlorProgramokType prgId() const { return fprgId; }
+    TQuenlorProgramModulsType prgModul() const { return fprgModul; }
 
     // The first and last day of the program year, 1 January of the year before
     // and the day count, into the process-wide values.
@@ -59,8 +61,8 @@ private:
     int fConf_kozos_version = 0;
     int fUser_kozos_version = 0;
     double fversion = 0;
-    int fprgId = 0;
-    int fprgModul = 0;
+    TQuenlorProgramokType fprgId = qpNincs;
+    TQuenlorProgramModulsType fprgModul = qmNincs;
 };
 
 // A colour of the desktop's palette, by role; the base form applies it.

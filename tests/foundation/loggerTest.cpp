@@ -1,6 +1,6 @@
 #include "foundation/qzLogger.h"
 
-#include "platform/gui/guiStdMessage.h"
+#include "platform/gui/guiMessages.h"
 #include "platform/rtl/rtlClock.h"
 #include "platform/rtl/rtlFormat.h"
 #include "tests/foundation/zvTestFiles.h"
@@ -18,17 +18,11 @@ protected:
     TClockGuard fGuard{fClock};
 };
 
-class TRecordingSink : public IStdMessageSink
+class TRecordingSink : public TGuiMessageSink
 {
 public:
-    void ShowStdMessage(TStdMessageType type, const QString &caption, const QString &text) override
-    {
-        types.append(type);
-        captions.append(caption);
-        texts.append(text);
-    }
-    QList<TStdMessageType> types;
-    QStringList captions, texts;
+    void ShowMessage(const QString &text) override { texts.append(text); }
+    QStringList texts;
 };
 } // namespace
 
@@ -144,14 +138,13 @@ TEST_F(LoggerTest, StateLineToOtherFile)
 TEST_F(LoggerTest, ErrorLineAndDialog)
 {
     TRecordingSink sink;
-    TStdMessageSinkGuard guard(sink);
+    TGuiMessageSinkGuard guard(&sink);
     TqzLogger logger(fDir.path());
     logger.SetlogOnlyFileName(QStringLiteral("e.txt"));
     logger.logError(QStringLiteral("quiet"), false);
     EXPECT_TRUE(sink.texts.isEmpty());
     logger.showError(QStringLiteral("bad"));
     ASSERT_EQ(sink.texts.size(), 1);
-    EXPECT_EQ(sink.types.first(), TStdMessageType::Error);
     EXPECT_EQ(sink.texts.first(), QString::fromUtf8("Hiba történt a művelet végrehajtása során.\nA hiba bekerült a "
                                                     "program naplójába.\nA hiba leírása:\nbad"));
     EXPECT_EQ(FileBytes(Path(QStringLiteral("e.txt"))),
@@ -168,7 +161,7 @@ TEST_F(LoggerTest, WriteFailuresAreSwallowed)
     const TDateTime before = logger.lastLogTimeStamp();
     fClock.Advance(10);
     TRecordingSink sink;
-    TStdMessageSinkGuard guard(sink);
+    TGuiMessageSinkGuard guard(&sink);
     EXPECT_NO_THROW(logger.showError(QStringLiteral("lost")));
     EXPECT_EQ(sink.texts.size(), 1); // the dialog still comes
     EXPECT_GT(logger.lastLogTimeStamp(), before);

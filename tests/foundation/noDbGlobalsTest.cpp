@@ -80,6 +80,9 @@ TEST(AppVersion, BuiltInIdentity)
     EXPECT_EQ(v.version(), 27.0);
     EXPECT_EQ(v.Conf_kozos_version(), 3);
     EXPECT_EQ(v.User_kozos_version(), 4);
+    EXPECT_EQ(v.prgId(), qpNincs); // not in the catalogue
+    EXPECT_EQ(v.prgModul(), qmNincs);
+    EXPECT_EQ(TqzAppVersion(QStringLiteral("kony"), 2026, 27.0, 0, 0).prgId(), qpKonyveles);
 }
 
 TEST(AppVersion, ProgramYearDates)
@@ -191,6 +194,8 @@ TEST_F(GuiSettingsTest, StartUpAndTearDownTwice)
         ASSERT_NE(GuiSettings, nullptr) << round;
         ASSERT_NE(AppVersion, nullptr);
         EXPECT_EQ(AppVersion->Progyear(), QStringLiteral("2026"));
+        EXPECT_EQ(AppVersion->Progname(), QStringLiteral("KONY"));
+        EXPECT_EQ(AppVersion->prgId(), qpKonyveles);
         EXPECT_EQ(ProgramYearDayCount, 365);
         EXPECT_EQ(ProgramStartDate, EncodeDate(2026, 5, 6));
         EXPECT_TRUE(gDebugMode);
