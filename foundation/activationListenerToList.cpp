@@ -193,6 +193,8 @@ QString TActivationListenerToList::getStoredDataToText()
         } catch (...) {
         }
         return QString();
+    } catch (...) {
+        return QString();
     }
 }
 
