@@ -13,9 +13,11 @@
 
 namespace {
 
-QByteArray ReadUnder(const char *variable, const QString &relativePath)
+QByteArray ReadUnder(const char *variable, const char *builtIn, const QString &relativePath)
 {
-    const QString base = qEnvironmentVariable(variable);
+    QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty())
+        base = QString::fromUtf8(builtIn);
     if (base.isEmpty())
         throw std::runtime_error(std::string(variable) + " is not set");
     QFile file(base + QLatin1Char('/') + relativePath);
@@ -120,9 +122,22 @@ QByteArray KeyPem(EVP_PKEY *key)
 
 } // namespace
 
-QByteArray ReadFixtureFile(const QString &relativePath) { return ReadUnder("ZV_FIXTURES", relativePath); }
+#ifndef ZV_DEFAULT_FIXTURES
+#define ZV_DEFAULT_FIXTURES ""
+#endif
+#ifndef ZV_DEFAULT_SOURCE_DIR
+#define ZV_DEFAULT_SOURCE_DIR ""
+#endif
 
-QByteArray ReadSourceFile(const QString &relativePath) { return ReadUnder("ZV_SOURCE_DIR", relativePath); }
+QByteArray ReadFixtureFile(const QString &relativePath)
+{
+    return ReadUnder("ZV_FIXTURES", ZV_DEFAULT_FIXTURES, relativePath);
+}
+
+QByteArray ReadSourceFile(const QString &relativePath)
+{
+    return ReadUnder("ZV_SOURCE_DIR", ZV_DEFAULT_SOURCE_DIR, relativePath);
+}
 
 QByteArray GzipCompress(const QByteArray &data)
 {
