@@ -1,6 +1,8 @@
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
 
+#include "platform/rtl/rtlClock.h"
+
 #include "tests/rates/ratesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,12 @@ TEST(XMLToolsTest, ConvertersGiveZeroForWhatDoesNotParse)
     EXPECT_EQ(XmlValueToDate(S("2026.01.05"), QStringLiteral("yyyy-mm-dd")), 0.0);
     EXPECT_EQ(XmlValueToDate(S("2026-02-30"), QStringLiteral("yyyy-mm-dd")), 0.0);
     EXPECT_EQ(XmlValueToDate(TVariant::Null(), QStringLiteral("yyyy-mm-dd")), 0.0);
+    {
+        // Month and day alone fall in the current year.
+        TFixedClock clock(EncodeDate(2026, 9, 18) + 0.5);
+        TClockGuard pinned(clock);
+        EXPECT_EQ(XmlValueToDate(S("01-05"), QStringLiteral("yyyy-mm-dd")), EncodeDate(2026, 1, 5));
+    }
 
     EXPECT_EQ(XmlValueToInteger(S("100")), 100);
     EXPECT_EQ(XmlValueToInteger(S("1x")), 0);
