@@ -206,6 +206,22 @@ TEST(WebClientTls, PeersAreVerifiedAgainstTrustedAuthorities)
         EXPECT_EQ(trusting.Get(url), QByteArray("<secure/>"));
     }
     EXPECT_EQ(server.RequestCount(), 2);
+
+    // "TLS 1.2" means exactly 1.2: a server that speaks only 1.3 refuses it, "SSLv23" gets through.
+    server.SetServerTlsProtocol(QSsl::TlsV1_3);
+    TWebClient exact;
+    exact.SetTlsProtocol(TWebTlsProtocol::TLSv1_2);
+    exact.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(WebErrorOf([&] { exact.Get(url); }).HttpStatus(), 0);
+    TWebClient negotiating;
+    negotiating.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(negotiating.Get(url), QByteArray("<secure/>"));
+    // And a 1.2-only server still serves the exact client.
+    server.SetServerTlsProtocol(QSsl::TlsV1_2);
+    TWebClient exactAgain;
+    exactAgain.SetTlsProtocol(TWebTlsProtocol::TLSv1_2);
+    exactAgain.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(exactAgain.Get(url), QByteArray("<secure/>"));
 }
 
 } // namespace

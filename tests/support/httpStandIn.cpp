@@ -104,6 +104,7 @@ protected:
             tls->setLocalCertificateChain(fChain);
             tls->setPrivateKey(fKey);
             tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setProtocol(fOwner.ServerTlsProtocol());
             // A client that refuses the certificate just goes away.
             QObject::connect(tls, &QSslSocket::sslErrors, tls, [] {});
             tls->startServerEncryption();
@@ -269,4 +270,16 @@ TStandInAnswer THttpStandIn::AnswerFor(const TStandInRequest &request)
     fRequests.append(request);
     const auto it = fAnswers.find(request.Method + ' ' + request.Path);
     return it == fAnswers.end() ? fFallback : it->second;
+}
+
+void THttpStandIn::SetServerTlsProtocol(QSsl::SslProtocol protocol)
+{
+    QMutexLocker lock(&fMutex);
+    fServerProtocol = protocol;
+}
+
+QSsl::SslProtocol THttpStandIn::ServerTlsProtocol() const
+{
+    QMutexLocker lock(&fMutex);
+    return fServerProtocol;
 }

@@ -77,8 +77,12 @@ public:
     // The last request; raises when there was none.
     TStandInRequest LastRequest() const;
 
+    // TLS versions the server accepts from the next connection on (all secure ones at first).
+    void SetServerTlsProtocol(QSsl::SslProtocol protocol);
+
     // Used by the worker thread.
     TStandInAnswer AnswerFor(const TStandInRequest &request);
+    QSsl::SslProtocol ServerTlsProtocol() const;
 
 private:
     void Start(const QList<QSslCertificate> &chain, const QSslKey &key);
@@ -87,6 +91,7 @@ private:
     std::map<QByteArray, TStandInAnswer> fAnswers;
     TStandInAnswer fFallback;
     QList<TStandInRequest> fRequests;
+    QSsl::SslProtocol fServerProtocol = QSsl::SecureProtocols;
     bool fTls = false;
     quint16 fPort = 0;
     std::unique_ptr<QThread> fThread;
