@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -86,6 +87,8 @@ void TWebClient::SetUseSystemProxy(bool value)
         SetProxy(fProxy);
     }
 }
+
+bool TWebClient::TlsAvailable() { return QSslSocket::supportsSsl(); }
 
 void TWebClient::AddCaCertificates(const QList<QSslCertificate> &certificates)
 {

@@ -84,6 +84,8 @@ public:
     // Applies to "https" addresses only.
     TWebTlsProtocol TlsProtocol() const { return fTlsProtocol; }
     void SetTlsProtocol(TWebTlsProtocol value) { fTlsProtocol = value; }
+    // Whether the TLS library could be loaded ("https" addresses fail without it).
+    static bool TlsAvailable();
     // Trust anchors added to the system CA store (a private certificate authority).
     void AddCaCertificates(const QList<QSslCertificate> &certificates);
 

@@ -189,6 +189,7 @@ TEST_F(WebClientTest, TheSoapTransportUsesTheSystemProxyConfiguration)
 TEST(WebClientTls, PeersAreVerifiedAgainstTrustedAuthorities)
 {
     EnsureCoreApplication();
+    ASSERT_TRUE(TWebClient::TlsAvailable());
     const TTestCertificates certs = MakeTestCertificates();
     THttpStandIn server({certs.Server, certs.Authority}, certs.ServerKey);
     server.Serve("GET", "/stats/eurofxref/eurofxref-daily.xml", TStandInAnswer::Ok("<secure/>", "text/xml"));
