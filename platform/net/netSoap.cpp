@@ -35,8 +35,9 @@ QByteArray BuildSoapRequest(const QString &serviceNamespace, const QString &oper
     w.writeNamespace(SoapEnvelopeNamespace, QStringLiteral("soap"));
     w.writeStartElement(SoapEnvelopeNamespace, QStringLiteral("Envelope"));
     w.writeStartElement(SoapEnvelopeNamespace, QStringLiteral("Body"));
+    // The default namespace on the operation element qualifies its parameters too.
+    w.writeStartElement(operation);
     w.writeDefaultNamespace(serviceNamespace);
-    w.writeStartElement(serviceNamespace, operation);
     for (const TSoapParameter &p : parameters)
         w.writeTextElement(serviceNamespace, p.Name, p.Value);
     w.writeEndElement();

@@ -267,6 +267,8 @@ TEST_F(MNBServiceOverHttpTest, TheRecordedHistoryAnswerGivesEveryRate)
     EXPECT_EQ(r.Header("SOAPAction"), QByteArray("\"http://www.mnb.hu/webservices/MNBArfolyamServiceSoap/GetExchangeRates\""));
     EXPECT_EQ(r.Header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
     EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    EXPECT_TRUE(r.Body.contains("<soap:Body><GetExchangeRates xmlns=\"http://www.mnb.hu/webservices/\"><startDate>2025-03-24</startDate>"))
+        << r.Body.toStdString();
     const TParsedRequest parsed = ParseRequest(r.Body);
     EXPECT_EQ(parsed.operation, QStringLiteral("GetExchangeRates"));
     EXPECT_EQ(parsed.operationNamespace, QLatin1String(MnbNamespace));
