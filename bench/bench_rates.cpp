@@ -139,7 +139,9 @@ void BM_EcbSdmx25Years_Reader(benchmark::State &state)
 
 void BM_EcbSdmx25Years_BareDom(benchmark::State &state)
 {
-    const QString text = SdmxYears(25);
+    // The reader's input lines stay in memory here too, so both parse on the same heap.
+    const QStringList lines = SplitListText(SdmxYears(25));
+    const QString text = JoinListText(lines);
     for (auto _ : state) {
         QDomDocument document;
         benchmark::DoNotOptimize(document.setContent(text, false));
