@@ -1,0 +1,209 @@
+#include "platform/net/netWebClient.h"
+
+#include <QEventLoop>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+const QString TWebClient::DefaultUserAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
+const QString TWebClient::DefaultAccept = QStringLiteral("text/html, */*");
+
+QByteArray TWebResponse::Header(const QByteArray &name) const
+{
+    for (const auto &h : Headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QString TWebResponse::StatusLine() const
+{
+    QString line = QStringLiteral("HTTP/1.1 %1").arg(StatusCode);
+    if (!ReasonPhrase.isEmpty())
+        line += QLatin1Char(' ') + QString::fromLatin1(ReasonPhrase);
+    return line;
+}
+
+namespace {
+
+// Proxies from the system configuration (the proxy environment variables).
+class TSystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return QNetworkProxyFactory::systemProxyForQuery(query);
+    }
+};
+
+bool IsTransportError(QNetworkReply::NetworkError error)
+{
+    // Qt groups its codes: below 100 the connection itself failed.
+    return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
+} // namespace
+
+TWebClient::TWebClient()
+    : fManager(std::make_unique<QNetworkAccessManager>()),
+      fUserAgent(DefaultUserAgent),
+      fAccept(DefaultAccept)
+{
+    fManager->setCookieJar(new QNetworkCookieJar(fManager.get()));
+    fManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    fManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+TWebClient::~TWebClient() = default;
+
+void TWebClient::SetProxy(const TWebProxySettings &proxy)
+{
+    fProxy = proxy;
+    fUseSystemProxy = false;
+    fManager->setProxyFactory(nullptr);
+    if (proxy.IsSet())
+        fManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.Host,
+                                         static_cast<quint16>(proxy.Port), proxy.User, proxy.Password));
+    else
+        fManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void TWebClient::SetUseSystemProxy(bool value)
+{
+    fUseSystemProxy = value;
+    if (value) {
+        fProxy = TWebProxySettings();
+        fManager->setProxyFactory(new TSystemProxyFactory);
+    } else {
+        SetProxy(fProxy);
+    }
+}
+
+bool TWebClient::TlsAvailable() { return QSslSocket::supportsSsl(); }
+
+void TWebClient::AddCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    fExtraCaCertificates += certificates;
+}
+
+QByteArray TWebClient::Get(const QString &url)
+{
+    TWebResponse response = Execute("GET", url, QByteArray(), THttpHeaders());
+    if (response.StatusCode < 200 || response.StatusCode > 299)
+        throw EWebError(response.StatusLine(), response.StatusCode);
+    return response.Body;
+}
+
+void TWebClient::Get(const QString &url, QIODevice &target)
+{
+    const QByteArray body = Get(url);
+    if (target.write(body) != body.size())
+        throw EWebError(QStringLiteral("Cannot write the downloaded data: %1").arg(target.errorString()));
+}
+
+TWebResponse TWebClient::Post(const QString &url, const QByteArray &body, const THttpHeaders &headers)
+{
+    return Execute("POST", url, body, headers);
+}
+
+TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, const QByteArray &body,
+                                 const THttpHeaders &headers)
+{
+    fLastResponse = TWebResponse();
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    // Only web addresses: a downloaded or configured text never opens a local file.
+    if (!address.isValid() || address.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw EWebError(QStringLiteral("Invalid web address: %1").arg(url));
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!fCookiesEnabled) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+    request.setRawHeader("User-Agent", fUserAgent.toUtf8());
+    bool hasAccept = false;
+    for (const auto &h : headers) {
+        request.setRawHeader(h.first, h.second);
+        hasAccept = hasAccept || h.first.compare("Accept", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasAccept && !fAccept.isEmpty())
+        request.setRawHeader("Accept", fAccept.toUtf8());
+
+    if (scheme == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(fTlsProtocol == TWebTlsProtocol::TLSv1_2 ? QSsl::TlsV1_2 : QSsl::TlsV1_2OrLater);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!fExtraCaCertificates.isEmpty())
+            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + fExtraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
+
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = fManager->get(request);
+    else if (method == "POST")
+        reply = fManager->post(request, body);
+    else
+        reply = fManager->sendCustomRequest(request, method, body);
+    std::unique_ptr<QNetworkReply> owner(reply);
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QStringList tlsErrors;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    auto restart = [&] { timer.start(fTimeoutMs); };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, restart);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            tlsErrors << e.errorString();
+    });
+    if (fTimeoutMs > 0)
+        timer.start(fTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    TWebResponse response;
+    response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    response.Headers = reply->rawHeaderPairs();
+    if (reply->isOpen())
+        response.Body = reply->readAll();
+    fLastResponse = response;
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (timedOut)
+        throw EWebError(QStringLiteral("Read timed out."));
+    if (error == QNetworkReply::NoError)
+        return response;
+    if (!IsTransportError(error) && response.StatusCode > 0)
+        return response;  // an HTTP answer; the caller judges its status
+
+    QString message = reply->errorString();
+    for (const QString &e : tlsErrors)
+        if (!message.contains(e))
+            message += QStringLiteral("; ") + e;
+    throw EWebError(message);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The European Central Bank's euro reference rates turned into forint prices:
+// the daily reference-rate file and the data service's SDMX-ML generic answer.
+
+#include "platform/rtl/rtlDateTime.h"
+#include "rates/CurrencyObjects.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One rate of the daily file.
+struct TEKBCurrencyRecord
+{
+    TDateTime DateTime = 0;
+    QString Code;
+    QString Name;
+    quint16 PriceQty = 1;
+    double Price = 0;  // forint per one unit
+};
+
+// One observation of the history.
+struct TEKBCurrencyHistoryRecord
+{
+    TDateTime Valid = 0;
+    QString Code;
+    QString Name;
+    quint16 PriceQty = 1;
+    double Price = 0;  // forint per one unit
+};
+
+using TEKBCurrencyRecordList = std::vector<std::unique_ptr<TEKBCurrencyRecord>>;
+using TEKBCurrencyHistoryRecordList = std::vector<std::unique_ptr<TEKBCurrencyHistoryRecord>>;
+
+inline const QString ECBDailyRatesPath = QStringLiteral("/stats/eurofxref/eurofxref-daily.xml");
+inline const QString ECBHistoryPath = QStringLiteral("/service/data/EXR/D.\u00a7.EUR.SP00.A");
+
+// The daily file's address on the configured host.
+QString ECBDailyRatesUrl();
+// The history's address: "§" replaced by the currency key ("HUF+USD+GBP"), the days as yyyy-mm-dd.
+QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, const QString &endPeriod);
+
+// Appends one record per currency of the daily file; the euro comes as "EUR" with
+// the forint rate, every other currency as forint rate / its rate. `Text` receives
+// the lines joined. A rate of 0 raises EZeroDivide (records before it stay).
+void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records, QString &Text);
+
+// Appends one record per observation, priced in forint by the forint series of the
+// same day. Observations of a day without a forint value are left out. Raises
+// "DataSet node not found." without a data set, and on a bad date, number,
+// duplicate forint day or a rate of 0; then nothing of this answer stays in the list.
+void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records);
+
+// Appends a rate object (place "EKB") per history record; creates the list when there is none.
+void ECBHistoryToCurrencyObjects(const TEKBCurrencyHistoryRecordList &Records,
+                                 std::unique_ptr<TCurrencyObjectList> &List);

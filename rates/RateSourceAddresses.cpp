@@ -1,0 +1,68 @@
+#include "rates/RateSourceAddresses.h"
+
+#include <QUrl>
+
+namespace {
+
+struct TAddresses
+{
+    QString MNBService = DefaultMNBServiceBase;
+    QString ECBRates = DefaultECBRatesBase;
+    QString ECBDataService = DefaultECBDataServiceBase;
+};
+
+TAddresses &Addresses()
+{
+    static TAddresses addresses;
+    return addresses;
+}
+
+bool SetAddress(QString &target, const QString &address, const QString &builtIn)
+{
+    if (address.trimmed().isEmpty()) {
+        target = builtIn;
+        return true;
+    }
+    const QString normalized = NormalizeBaseAddress(address);
+    if (normalized.isEmpty())
+        return false;
+    target = normalized;
+    return true;
+}
+
+} // namespace
+
+QString NormalizeBaseAddress(const QString &address)
+{
+    QString text = address.trimmed();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment()
+        || !url.userInfo().isEmpty())
+        return QString();
+    return text;
+}
+
+QString MNBServiceBase() { return Addresses().MNBService; }
+QString ECBRatesBase() { return Addresses().ECBRates; }
+QString ECBDataServiceBase() { return Addresses().ECBDataService; }
+
+bool SetMNBServiceBase(const QString &address)
+{
+    return SetAddress(Addresses().MNBService, address, DefaultMNBServiceBase);
+}
+
+bool SetECBRatesBase(const QString &address)
+{
+    return SetAddress(Addresses().ECBRates, address, DefaultECBRatesBase);
+}
+
+bool SetECBDataServiceBase(const QString &address)
+{
+    return SetAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase);
+}
+
+void ResetRateSourceAddresses() { Addresses() = TAddresses(); }

@@ -1,0 +1,33 @@
+#pragma once
+// Base addresses (scheme, host, optional port) of the rate sources. Each has the
+// public address built in and can be overridden from the program's own ini file,
+// section "Web Addresses"; tests point them at a stand-in server.
+
+#include <QString>
+
+inline const QString RateAddressSection = QStringLiteral("Web Addresses");
+inline const QString MNBServiceKey = QStringLiteral("MNBService");
+inline const QString ECBRatesKey = QStringLiteral("ECBRates");
+inline const QString ECBDataServiceKey = QStringLiteral("ECBDataService");
+
+inline const QString DefaultMNBServiceBase = QStringLiteral("http://www.mnb.hu");
+inline const QString DefaultECBRatesBase = QStringLiteral("https://www.ecb.europa.eu");
+inline const QString DefaultECBDataServiceBase = QStringLiteral("https://data-api.ecb.europa.eu");
+
+// The address without a trailing "/".
+QString MNBServiceBase();
+QString ECBRatesBase();
+QString ECBDataServiceBase();
+
+// An empty text restores the built-in address. Only "http" and "https" addresses
+// of a host (and port) are taken; anything else is refused with false and the
+// address stays as it was.
+bool SetMNBServiceBase(const QString &address);
+bool SetECBRatesBase(const QString &address);
+bool SetECBDataServiceBase(const QString &address);
+
+// Every address back to its built-in value.
+void ResetRateSourceAddresses();
+
+// The normalised base address, or an empty text when `address` is not one.
+QString NormalizeBaseAddress(const QString &address);

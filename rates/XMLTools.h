@@ -1,0 +1,38 @@
+#pragma once
+// XML documents and the conversion of node and attribute values to dates and
+// numbers. A value as the document delivers it is a variant: null when the
+// attribute or the text is absent; a null value converts to 0.
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlVariant.h"
+
+#include <QChar>
+#include <QDomDocument>
+#include <QString>
+
+// A text that is not well-formed XML.
+class EDOMParseError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EDOMParseError"); }
+};
+
+// Parses without namespace processing (names keep their prefixes); raises EDOMParseError.
+QDomDocument LoadXmlDocument(const QString &text);
+
+// The attribute's text; null when the node is no element or has no such attribute.
+TVariant XmlAttributeValue(const QDomNode &node, const QString &name);
+// The text of an element that holds only text; null when it holds nothing or elements.
+TVariant XmlNodeValue(const QDomNode &node);
+
+// The text read as a date in `format` with the date separator "-"; 0 when it does not parse.
+TDateTime XmlValueToDate(const TVariant &value, const QString &format);
+// The text read as an integer; 0 when it does not parse.
+int XmlValueToInteger(const TVariant &value);
+// The text read as a number with these separators (QChar() or '\0': no thousand
+// separator); 0 when it does not parse.
+double XmlValueToFloatSep(const TVariant &value, QChar thousandSeparator, QChar decimalSeparator);
+// The text read as a number with the process-wide separators; 0 when it does not parse.
+double XmlValueToFloat(const TVariant &value);

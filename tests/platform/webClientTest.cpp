@@ -1,0 +1,228 @@
+#include "platform/net/netSoap.h"
+#include "platform/net/netWebClient.h"
+
+#include "tests/support/httpStandIn.h"
+#include "tests/support/testCoreApp.h"
+#include "tests/support/webFixtures.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureCoreApplication(); }
+    THttpStandIn server;
+    TWebClient client;
+};
+
+// Raises the EWebError of `call` or fails the test.
+template <typename Call>
+EWebError WebErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const EWebError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no EWebError";
+    return EWebError();
+}
+
+TEST_F(WebClientTest, GetSendsTheProgramsRequestAndReturnsTheBody)
+{
+    server.Serve("GET", "/service/data/EXR/D.HUF+USD.EUR.SP00.A", TStandInAnswer::Ok("<a/>", "application/xml"));
+    const QByteArray body = client.Get(server.BaseUrl()
+                                       + "/service/data/EXR/D.HUF+USD.EUR.SP00.A?startPeriod=2026-01-01&endPeriod=2026-01-31");
+    EXPECT_EQ(body, QByteArray("<a/>"));
+    const TStandInRequest r = server.LastRequest();
+    EXPECT_EQ(r.Method, QByteArray("GET"));
+    EXPECT_EQ(r.Path, QByteArray("/service/data/EXR/D.HUF+USD.EUR.SP00.A"));
+    EXPECT_EQ(r.Query, QByteArray("startPeriod=2026-01-01&endPeriod=2026-01-31"));
+    EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    EXPECT_EQ(r.Header("Accept"), QByteArray("text/html, */*"));
+}
+
+TEST_F(WebClientTest, GetIntoADeviceAndCookiesComeBack)
+{
+    TStandInAnswer first = TStandInAnswer::Ok("one", "text/plain");
+    first.Headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=abc123; Path=/")));
+    server.Serve("GET", "/first", first);
+    server.Serve("GET", "/second", TStandInAnswer::Ok("two", "text/plain"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    client.Get(server.BaseUrl() + "/first", buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("one"));
+    EXPECT_EQ(client.Get(server.BaseUrl() + "/second"), QByteArray("two"));
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), QByteArray("session=abc123"));
+}
+
+TEST_F(WebClientTest, StatusOtherThanSuccessRaisesWithTheStatus)
+{
+    struct Case { int status; QByteArray body; QString message; };
+    const Case cases[] = {
+        {404, "No results found.", "HTTP/1.1 404 Not Found"},
+        {500, "boom", "HTTP/1.1 500 Internal Server Error"},
+        {302, "", "HTTP/1.1 302 Found"},  // redirects are not followed
+        {403, "", "HTTP/1.1 403 Forbidden"},
+    };
+    for (const Case &c : cases) {
+        TStandInAnswer answer = TStandInAnswer::WithStatus(c.status, c.body);
+        if (c.status == 302)
+            answer.Headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+        server.Serve("GET", "/x", answer);
+        const EWebError e = WebErrorOf([&] { client.Get(server.BaseUrl() + "/x"); });
+        EXPECT_EQ(e.HttpStatus(), c.status);
+        EXPECT_EQ(e.Message(), c.message);
+        EXPECT_EQ(client.LastResponse().Body, c.body);
+    }
+    EXPECT_EQ(server.RequestCount(), 4);  // nothing asked for "/elsewhere"
+}
+
+TEST_F(WebClientTest, ConnectionFailuresRaiseWithTheSocketError)
+{
+    TStandInAnswer early = TStandInAnswer::Ok(QByteArray(4000, 'x'), "text/plain");
+    early.Action = TStandInAction::CloseEarly;
+    server.Serve("GET", "/early", early);
+    TStandInAnswer nothing;
+    nothing.Action = TStandInAction::CloseEarly;
+    server.Serve("GET", "/nothing", nothing);
+
+    for (const char *path : {"/early", "/nothing"}) {
+        const EWebError e = WebErrorOf([&] { client.Get(server.BaseUrl() + path); });
+        EXPECT_EQ(e.HttpStatus(), 0) << path;
+        EXPECT_FALSE(e.Message().isEmpty()) << path;
+    }
+
+    // A port nobody listens on.
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    const EWebError refused = WebErrorOf([&] { client.Get(QStringLiteral("http://127.0.0.1:%1/").arg(freePort)); });
+    EXPECT_EQ(refused.HttpStatus(), 0);
+    EXPECT_TRUE(refused.Message().contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << refused.Message().toStdString();
+}
+
+TEST_F(WebClientTest, AnAnswerEndedByClosingTheConnectionIsComplete)
+{
+    TStandInAnswer answer = TStandInAnswer::Ok("whole answer", "text/plain");
+    answer.Action = TStandInAction::CloseDelimited;
+    server.Serve("GET", "/closed", answer);
+    EXPECT_EQ(client.Get(server.BaseUrl() + "/closed"), QByteArray("whole answer"));
+}
+
+TEST_F(WebClientTest, ASilentServerTimesOut)
+{
+    TStandInAnswer silent;
+    silent.Action = TStandInAction::Silent;
+    server.Serve("GET", "/silent", silent);
+    client.SetTimeoutMs(300);
+    QElapsedTimer timer;
+    timer.start();
+    const EWebError e = WebErrorOf([&] { client.Get(server.BaseUrl() + "/silent"); });
+    EXPECT_EQ(e.Message(), QStringLiteral("Read timed out."));
+    EXPECT_EQ(e.HttpStatus(), 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(WebClientTest, GzipAnswersAreDecoded)
+{
+    const QByteArray text = QByteArray("<Cube currency='USD' rate='1.0856'/>\n").repeated(50);
+    TStandInAnswer answer = TStandInAnswer::Ok(GzipCompress(text), "text/xml");
+    answer.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    server.Serve("GET", "/gz", answer);
+    EXPECT_EQ(client.Get(server.BaseUrl() + "/gz"), text);
+    EXPECT_TRUE(server.LastRequest().Header("Accept-Encoding").contains("gzip"));
+}
+
+TEST_F(WebClientTest, OnlyWebAddressesAreOpened)
+{
+    for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,abc", "not an address"}) {
+        const EWebError e = WebErrorOf([&] { client.Get(QString::fromLatin1(url)); });
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid web address"))) << url;
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+}
+
+TEST_F(WebClientTest, TheCallersProxyCarriesTheRequest)
+{
+    server.SetFallback(TStandInAnswer::Ok("via proxy", "text/plain"));
+    TWebProxySettings proxy;
+    proxy.Host = QStringLiteral("127.0.0.1");
+    proxy.Port = server.Port();
+    client.SetProxy(proxy);
+    EXPECT_EQ(client.Get(QStringLiteral("http://rates.invalid/stats/x.xml?a=1")), QByteArray("via proxy"));
+    const TStandInRequest r = server.LastRequest();
+    EXPECT_EQ(r.Target, QByteArray("http://rates.invalid/stats/x.xml?a=1"));
+    EXPECT_EQ(r.Path, QByteArray("/stats/x.xml"));
+}
+
+TEST_F(WebClientTest, TheSoapTransportUsesTheSystemProxyConfiguration)
+{
+    server.SetFallback(TStandInAnswer::Ok("<ok/>", "text/xml"));
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(server.Port()).toLatin1());
+    THttpSoapTransport transport;
+    const TWebResponse response =
+        transport.Post(QStringLiteral("http://soap.invalid/arfolyamok.asmx"), "\"urn:x/Op\"", "<e/>");
+    if (saved.isNull())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", saved);
+    EXPECT_EQ(response.StatusCode, 200);
+    const TStandInRequest r = server.LastRequest();
+    EXPECT_EQ(r.Method, QByteArray("POST"));
+    EXPECT_EQ(r.Target, QByteArray("http://soap.invalid/arfolyamok.asmx"));
+    EXPECT_EQ(r.Header("SOAPAction"), QByteArray("\"urn:x/Op\""));
+    EXPECT_EQ(r.Header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+    EXPECT_EQ(r.Body, QByteArray("<e/>"));
+}
+
+TEST(WebClientTls, PeersAreVerifiedAgainstTrustedAuthorities)
+{
+    EnsureCoreApplication();
+    ASSERT_TRUE(TWebClient::TlsAvailable());
+    const TTestCertificates certs = MakeTestCertificates();
+    THttpStandIn server({certs.Server, certs.Authority}, certs.ServerKey);
+    server.Serve("GET", "/stats/eurofxref/eurofxref-daily.xml", TStandInAnswer::Ok("<secure/>", "text/xml"));
+    const QString url = server.BaseUrl() + "/stats/eurofxref/eurofxref-daily.xml";
+
+    TWebClient untrusting;
+    const EWebError e = WebErrorOf([&] { untrusting.Get(url); });
+    EXPECT_EQ(e.HttpStatus(), 0);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+
+    for (TWebTlsProtocol protocol : {TWebTlsProtocol::SSLv23, TWebTlsProtocol::TLSv1_2}) {
+        TWebClient trusting;
+        trusting.SetTlsProtocol(protocol);
+        trusting.AddCaCertificates({certs.Authority});
+        EXPECT_EQ(trusting.Get(url), QByteArray("<secure/>"));
+    }
+    EXPECT_EQ(server.RequestCount(), 2);
+
+    // "TLS 1.2" means exactly 1.2: a server that speaks only 1.3 refuses it, "SSLv23" gets through.
+    server.SetServerTlsProtocol(QSsl::TlsV1_3);
+    TWebClient exact;
+    exact.SetTlsProtocol(TWebTlsProtocol::TLSv1_2);
+    exact.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(WebErrorOf([&] { exact.Get(url); }).HttpStatus(), 0);
+    TWebClient negotiating;
+    negotiating.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(negotiating.Get(url), QByteArray("<secure/>"));
+    // And a 1.2-only server still serves the exact client.
+    server.SetServerTlsProtocol(QSsl::TlsV1_2);
+    TWebClient exactAgain;
+    exactAgain.SetTlsProtocol(TWebTlsProtocol::TLSv1_2);
+    exactAgain.AddCaCertificates({certs.Authority});
+    EXPECT_EQ(exactAgain.Get(url), QByteArray("<secure/>"));
+}
+
+} // namespace

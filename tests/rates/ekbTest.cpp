@@ -1,0 +1,391 @@
+#include "rates/EKB.h"
+#include "rates/RateSourceAddresses.h"
+#include "rates/XMLTools.h"
+
+#include "platform/net/netWebClient.h"
+
+#include "tests/rates/ratesTestSupport.h"
+#include "tests/support/httpStandIn.h"
+#include "tests/support/testCoreApp.h"
+#include "tests/support/webFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- daily reference rates ----------------------------------------------------
+
+QString DailyFile(const QString &cubes, const QString &time = QStringLiteral(" time='2026-01-05'"))
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
+               "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\">\n"
+               "\t<gesmes:subject>Reference rates</gesmes:subject>\n"
+               "\t<gesmes:Sender>\n\t\t<gesmes:name>European Central Bank</gesmes:name>\n\t</gesmes:Sender>\n"
+               "\t<Cube>\n\t\t<Cube%1>\n%2\t\t</Cube>\n\t</Cube>\n</gesmes:Envelope>")
+        .arg(time, cubes);
+}
+
+QString Rate(const char *code, const char *rate)
+{
+    return QStringLiteral("\t\t\t<Cube currency='%1' rate='%2'/>\n").arg(QLatin1String(code), QLatin1String(rate));
+}
+
+struct DailyResult
+{
+    TEKBCurrencyRecordList records;
+    QString text;
+};
+
+DailyResult ReadDaily(const QString &document)
+{
+    TFormatSettingsGuard guard(WizardFormat());
+    DailyResult result;
+    ReadECBDailyRates(SplitListText(document), result.records, result.text);
+    return result;
+}
+
+const TEKBCurrencyRecord *Find(const TEKBCurrencyRecordList &records, const char *code)
+{
+    for (const auto &r : records)
+        if (r->Code == QLatin1String(code))
+            return r.get();
+    return nullptr;
+}
+
+TEST(ECBDailyTest, TheRecordedFilesGiveEveryCurrencyInForint)
+{
+    struct Case { const char *file; int count; TDateTime day; double forint; const char *code; double rate; };
+    const Case cases[] = {
+        {"rates/ecb-daily/eurofxref-daily_2024-02-27.xml", 30, EncodeDate(2024, 2, 27), 390.20, "USD", 1.0856},
+        {"rates/ecb-daily/eurofxref-daily_2013-01-28.xml", 33, EncodeDate(2013, 1, 28), 298.40, "LTL", 3.4528},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const DailyResult result = ReadDaily(QString::fromUtf8(ReadFixtureFile(c.file)));
+        ASSERT_EQ(static_cast<int>(result.records.size()), c.count);
+        for (const auto &r : result.records) {
+            EXPECT_EQ(r->DateTime, c.day);
+            EXPECT_EQ(r->PriceQty, 1);
+            EXPECT_EQ(r->Name, QString());
+            EXPECT_EQ(r->Code.size(), 3);
+            EXPECT_NE(r->Code, QStringLiteral("HUF"));
+            EXPECT_GT(r->Price, 0);
+        }
+        ASSERT_NE(Find(result.records, "EUR"), nullptr);
+        EXPECT_EQ(Find(result.records, "EUR")->Price, c.forint);
+        ASSERT_NE(Find(result.records, c.code), nullptr);
+        EXPECT_EQ(Find(result.records, c.code)->Price, c.forint / c.rate);
+        EXPECT_TRUE(result.text.contains(QStringLiteral("<gesmes:name>European Central Bank</gesmes:name>")));
+    }
+    // Spot checks against the 2024 file's text.
+    const DailyResult y2024 = ReadDaily(QString::fromUtf8(ReadFixtureFile(cases[0].file)));
+    EXPECT_EQ(y2024.records[0]->Code, QStringLiteral("USD"));
+    EXPECT_EQ(y2024.records[6]->Code, QStringLiteral("EUR"));  // HUF's place
+    EXPECT_DOUBLE_EQ(Find(y2024.records, "JPY")->Price, 390.20 / 163.04);
+    EXPECT_DOUBLE_EQ(Find(y2024.records, "IDR")->Price, 390.20 / 16976.12);
+    EXPECT_DOUBLE_EQ(Find(y2024.records, "GBP")->Price, 390.20 / 0.85620);
+}
+
+TEST(ECBDailyTest, EdgeCases)
+{
+    {
+        SCOPED_TRACE("forint 400, dollar 1.25");
+        const DailyResult r = ReadDaily(DailyFile(Rate("USD", "1.25") + Rate("HUF", "400")));
+        ASSERT_EQ(r.records.size(), 2u);
+        EXPECT_EQ(r.records[0]->Code, QStringLiteral("USD"));
+        EXPECT_EQ(r.records[0]->Price, 320.0);
+        EXPECT_EQ(r.records[1]->Code, QStringLiteral("EUR"));
+        EXPECT_EQ(r.records[1]->Price, 400.0);
+        EXPECT_EQ(r.records[1]->DateTime, EncodeDate(2026, 1, 5));
+    }
+    {
+        SCOPED_TRACE("no forint");
+        const DailyResult r = ReadDaily(DailyFile(Rate("USD", "1.25") + Rate("GBP", "0.85")));
+        ASSERT_EQ(r.records.size(), 2u);
+        EXPECT_EQ(r.records[0]->Price, 0.0);
+        EXPECT_EQ(r.records[1]->Price, 0.0);
+        EXPECT_EQ(Find(r.records, "EUR"), nullptr);
+    }
+    {
+        SCOPED_TRACE("no time");
+        const DailyResult r = ReadDaily(DailyFile(Rate("HUF", "400"), QString()));
+        ASSERT_EQ(r.records.size(), 1u);
+        EXPECT_EQ(r.records[0]->DateTime, 0.0);
+    }
+    {
+        SCOPED_TRACE("no day container");
+        TFormatSettingsGuard guard(WizardFormat());
+        TEKBCurrencyRecordList records;
+        QString text;
+        ReadECBDailyRates(SplitListText(QStringLiteral("<a><b/><c/><Cube><x/></Cube></a>")), records, text);
+        EXPECT_TRUE(records.empty());
+    }
+    TFormatSettingsGuard guard(WizardFormat());
+    TEKBCurrencyRecordList records;
+    QString text;
+    // A rate of 0 raises and yields no infinite price; the rates before it stay.
+    EXPECT_THROW(ReadECBDailyRates(SplitListText(DailyFile(Rate("HUF", "400") + Rate("USD", "1.25") + Rate("XXX", "0"))),
+                                   records, text),
+                 EZeroDivide);
+    EXPECT_EQ(records.size(), 2u);
+    records.clear();
+    EXPECT_THROW(ReadECBDailyRates(SplitListText(DailyFile(Rate("USD", "0"))), records, text), EZeroDivide);
+    EXPECT_THROW(ReadECBDailyRates({QStringLiteral("<a><b/><c/></a>")}, records, text), EListError);
+    EXPECT_THROW(ReadECBDailyRates({QStringLiteral("<a><b/><c/>")}, records, text), EDOMParseError);
+    EXPECT_TRUE(records.empty());
+}
+
+// ---- SDMX history ---------------------------------------------------------------
+
+struct TSeries
+{
+    QString code;  // empty: a key without CURRENCY
+    QList<QPair<QString, QString>> observations;  // date (empty: no dimension), value (empty: no value)
+};
+
+QString SdmxAnswer(const QList<TSeries> &series, const QString &seriesTag = QStringLiteral("generic:Series"),
+                   const QString &keyValueTag = QStringLiteral("generic:Value"), bool dataSet = true)
+{
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<message:GenericData xmlns:message=\"http://www.sdmx.org/resources/sdmxml/schemas/v2_1/message\" "
+        "xmlns:common=\"http://www.sdmx.org/resources/sdmxml/schemas/v2_1/common\" "
+        "xmlns:generic=\"http://www.sdmx.org/resources/sdmxml/schemas/v2_1/data/generic\">\n"
+        "  <message:Header><message:ID>x</message:ID>"
+        "<message:Structure structureID=\"ECB_EXR1\" dimensionAtObservation=\"TIME_PERIOD\"/></message:Header>\n");
+    if (dataSet)
+        text += QStringLiteral("  <message:DataSet action=\"Replace\" structureRef=\"ECB_EXR1\">\n");
+    for (const TSeries &s : series) {
+        text += QStringLiteral("    <%1>\n      <generic:SeriesKey><%2 id=\"FREQ\" value=\"D\"/>").arg(seriesTag, keyValueTag);
+        if (!s.code.isEmpty())
+            text += QStringLiteral("<%1 id=\"CURRENCY\" value=\"%2\"/>").arg(keyValueTag, s.code);
+        text += QStringLiteral("<%1 id=\"CURRENCY_DENOM\" value=\"EUR\"/></generic:SeriesKey>\n"
+                               "      <generic:Attributes><generic:Value id=\"DECIMALS\" value=\"4\"/></generic:Attributes>\n")
+                    .arg(keyValueTag);
+        for (const auto &[date, value] : s.observations) {
+            text += QStringLiteral("      <generic:Obs>");
+            if (!date.isEmpty())
+                text += QStringLiteral("<generic:ObsDimension value=\"%1\"/>").arg(date);
+            if (!value.isEmpty())
+                text += QStringLiteral("<generic:ObsValue value=\"%1\"/>").arg(value);
+            text += QStringLiteral("<generic:Attributes><generic:Value id=\"OBS_STATUS\" value=\"A\"/></generic:Attributes></generic:Obs>\n");
+        }
+        text += QStringLiteral("    </%1>\n").arg(seriesTag);
+    }
+    if (dataSet)
+        text += QStringLiteral("  </message:DataSet>\n");
+    return text + QStringLiteral("</message:GenericData>\n");
+}
+
+const TSeries Huf{"HUF", {{"2026-01-05", "400"}, {"2026-01-06", "401"}, {"2026-01-07", "402"}}};
+const TSeries Usd{"USD", {{"2026-01-05", "1.25"}, {"2026-01-06", "1.28"}, {"2026-01-07", "1.3"}}};
+const TSeries Gbp{"GBP", {{"2026-01-05", "0.8"}, {"2026-01-06", "0.82"}, {"2026-01-07", "0.84"}}};
+
+QString Summary(const TEKBCurrencyHistoryRecordList &records)
+{
+    QStringList items;
+    for (const auto &r : records)
+        items << QStringLiteral("%1 %2 %3").arg(r->Code, FormatDateTime(QStringLiteral("yyyy-mm-dd"), r->Valid, TFormatSettings::Invariant()),
+                                                FloatToStr(r->Price, TFormatSettings::Invariant()));
+    return items.join(QStringLiteral("; "));
+}
+
+TEST(ECBHistoryTest, ForintSeriesPricesEveryCurrency)
+{
+    TEKBCurrencyHistoryRecordList records;
+    ReadECBHistoryRates(SplitListText(SdmxAnswer({Gbp, Huf, Usd})), records);
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_EQ(Summary(records),
+              QStringLiteral("GBP 2026-01-05 500; GBP 2026-01-06 ") + FloatToStr(401 / 0.82, TFormatSettings::Invariant())
+                  + QStringLiteral("; GBP 2026-01-07 ") + FloatToStr(402 / 0.84, TFormatSettings::Invariant())
+                  + QStringLiteral("; EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402; "
+                                   "USD 2026-01-05 320; ")
+                  + QStringLiteral("USD 2026-01-06 ") + FloatToStr(401 / 1.28, TFormatSettings::Invariant())
+                  + QStringLiteral("; USD 2026-01-07 ") + FloatToStr(402 / 1.3, TFormatSettings::Invariant()));
+    for (const auto &r : records) {
+        EXPECT_EQ(r->PriceQty, 1);
+        EXPECT_EQ(r->Name, QString());
+    }
+}
+
+TEST(ECBHistoryTest, EditedAnswers)
+{
+    TSeries hufWithoutDay2 = Huf;
+    hufWithoutDay2.observations.removeAt(1);
+    TSeries usdWithoutKey = Usd;
+    usdWithoutKey.code.clear();
+    TSeries hufUndated = Huf;
+    hufUndated.observations[0].first.clear();
+    TSeries usdMissingValue = Usd;
+    usdMissingValue.observations[1].second.clear();
+
+    struct Case { const char *name; QString answer; QString expected; };
+    const Case cases[] = {
+        // A dollar figure per euro must never pass as forint per dollar: day 2 goes.
+        {"forint series lacks day 2", SdmxAnswer({hufWithoutDay2, Usd}),
+         "EUR 2026-01-05 400; EUR 2026-01-07 402; USD 2026-01-05 320; USD 2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
+        {"lower-case series element", SdmxAnswer({Huf}, QStringLiteral("generic:series")),
+         "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402"},
+        {"lower-case key value element: no code, no forint series", SdmxAnswer({Huf}, QStringLiteral("generic:Series"), QStringLiteral("generic:value")),
+         ""},
+        {"key without CURRENCY: empty code", SdmxAnswer({Huf, usdWithoutKey}),
+         "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402;  2026-01-05 320;  2026-01-06 " + FloatToStr(401 / 1.28, TFormatSettings::Invariant())
+             + ";  2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
+        {"observation without date", SdmxAnswer({hufUndated}),
+         "EUR 1900-01-01 400; EUR 2026-01-06 401; EUR 2026-01-07 402"},
+        {"observation without value", SdmxAnswer({Huf, usdMissingValue}),
+         "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402; USD 2026-01-05 320; USD 2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
+        {"no forint series at all", SdmxAnswer({Usd, Gbp}), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEKBCurrencyHistoryRecordList records;
+        ReadECBHistoryRates(SplitListText(c.answer), records);
+        EXPECT_EQ(Summary(records), c.expected);
+    }
+}
+
+TEST(ECBHistoryTest, BadAnswersRaiseAndLeaveNothingBehind)
+{
+    TSeries duplicate = Huf;
+    duplicate.observations.append(qMakePair(QStringLiteral("2026-01-06"), QStringLiteral("405")));
+    TSeries zero = Usd;
+    zero.observations[2].second = "0";
+    TSeries badDate = Usd;
+    badDate.observations[1].first = "2026-13-01";
+    TSeries nan = Usd;
+    nan.observations[1].second = "NaN";
+
+    auto reading = [](const QString &answer) {
+        return [answer] {
+            TEKBCurrencyHistoryRecordList records;
+            records.push_back(std::make_unique<TEKBCurrencyHistoryRecord>());  // from an earlier answer
+            try {
+                ReadECBHistoryRates(SplitListText(answer), records);
+            } catch (...) {
+                EXPECT_EQ(records.size(), 1u);
+                throw;
+            }
+        };
+    };
+    EXPECT_THROW(reading(SdmxAnswer({Usd, duplicate}))(), EListError);
+    EXPECT_THROW(reading(SdmxAnswer({Huf, zero}))(), EZeroDivide);
+    EXPECT_THROW(reading(SdmxAnswer({Huf, badDate}))(), EConvertError);
+    EXPECT_THROW(reading(SdmxAnswer({Huf, nan}))(), EConvertError);
+    EXPECT_THROW(reading(QStringLiteral("No results found."))(), EDOMParseError);
+    try {
+        reading(SdmxAnswer({Huf}, QStringLiteral("generic:Series"), QStringLiteral("generic:Value"), false))();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DataSet node not found."));
+    }
+}
+
+TEST(ECBHistoryTest, TheRecordedAnswer)
+{
+    const QString recorded =
+        QString::fromUtf8(ReadFixtureFile("rates/ecb-sdmx/EXR_D.NOK+SEK.EUR.SP00.A_2022-06-28_to_2022-06-29_genericdata.xml"));
+    // Without a forint series nothing can be priced in forint.
+    TEKBCurrencyHistoryRecordList records;
+    ReadECBHistoryRates(SplitListText(recorded), records);
+    EXPECT_TRUE(records.empty());
+
+    // The same answer with a forint series in front, as the program asks for it.
+    QString withForint = recorded;
+    const QString forint = QStringLiteral(
+        "<generic:Series><generic:SeriesKey><generic:Value id=\"FREQ\" value=\"D\"/>"
+        "<generic:Value id=\"CURRENCY\" value=\"HUF\"/><generic:Value id=\"CURRENCY_DENOM\" value=\"EUR\"/></generic:SeriesKey>"
+        "<generic:Obs><generic:ObsDimension value=\"2022-06-28\"/><generic:ObsValue value=\"397.22\"/></generic:Obs>"
+        "<generic:Obs><generic:ObsDimension value=\"2022-06-29\"/><generic:ObsValue value=\"399.3\"/></generic:Obs>"
+        "</generic:Series>");
+    const qsizetype at = withForint.indexOf(QStringLiteral("<generic:Series>"));
+    ASSERT_GT(at, 0);
+    withForint.insert(at, forint);
+    ReadECBHistoryRates(SplitListText(withForint), records);
+    const TFormatSettings inv = TFormatSettings::Invariant();
+    EXPECT_EQ(Summary(records),
+              "EUR 2022-06-28 397.22; EUR 2022-06-29 399.3; NOK 2022-06-28 " + FloatToStr(397.22 / 10.337, inv)
+                  + "; NOK 2022-06-29 " + FloatToStr(399.3 / 10.3065, inv) + "; SEK 2022-06-28 "
+                  + FloatToStr(397.22 / 10.6543, inv) + "; SEK 2022-06-29 " + FloatToStr(399.3 / 10.6848, inv));
+}
+
+TEST(ECBHistoryTest, HistoryBecomesRateObjects)
+{
+    TEKBCurrencyHistoryRecordList records;
+    ReadECBHistoryRates(SplitListText(SdmxAnswer({Huf, Usd})), records);
+    std::unique_ptr<TCurrencyObjectList> list;
+    ECBHistoryToCurrencyObjects(records, list);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->ListCount(), 6);
+    ECBHistoryToCurrencyObjects(records, list);
+    ASSERT_EQ(list->ListCount(), 12);
+    const TCurrencyObject *usd = list->GetCurrency(9);
+    EXPECT_EQ(usd->Code(), QStringLiteral("USD"));
+    EXPECT_EQ(usd->Day(), EncodeDate(2026, 1, 5));
+    EXPECT_EQ(usd->CurrencyUnit(), 1);
+    EXPECT_EQ(usd->Middle(), 320.0);
+    EXPECT_EQ(usd->Buy(), 320.0);
+    EXPECT_EQ(usd->Sell(), 320.0);
+    EXPECT_EQ(usd->WriteToDatabaseParams().value(1).second.AsString(), QStringLiteral("EKB"));
+}
+
+// ---- over the real web client ---------------------------------------------------
+
+class ECBOverHttpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetECBRatesBase(server.BaseUrl()));
+        ASSERT_TRUE(SetECBDataServiceBase(server.BaseUrl()));
+    }
+    void TearDown() override { ResetRateSourceAddresses(); }
+    THttpStandIn server;
+    TWebClient client;
+};
+
+TEST_F(ECBOverHttpTest, DailyFile)
+{
+    server.Serve("GET", "/stats/eurofxref/eurofxref-daily.xml",
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml"), "text/xml"));
+    client.SetTlsProtocol(TWebTlsProtocol::TLSv1_2);
+    const QByteArray body = client.Get(ECBDailyRatesUrl());
+    const TStandInRequest r = server.LastRequest();
+    EXPECT_EQ(r.Method, QByteArray("GET"));
+    EXPECT_EQ(r.Path, QByteArray("/stats/eurofxref/eurofxref-daily.xml"));
+    EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    const DailyResult result = ReadDaily(QString::fromUtf8(body));
+    EXPECT_EQ(result.records.size(), 30u);
+}
+
+TEST_F(ECBOverHttpTest, HistoryQueryAndItsEmptyAnswer)
+{
+    const QByteArray path = "/service/data/EXR/D.HUF+USD+GBP.EUR.SP00.A";
+    TStandInAnswer gzipped = TStandInAnswer::Ok(GzipCompress(SdmxAnswer({Gbp, Huf, Usd}).toUtf8()),
+                                                "application/vnd.sdmx.genericdata+xml;version=2.1");
+    gzipped.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    server.Serve("GET", path, gzipped);
+    const QString url = ECBHistoryUrl(QStringLiteral("HUF+USD+GBP"), QStringLiteral("2026-01-05"), QStringLiteral("2026-01-07"));
+    EXPECT_EQ(url, server.BaseUrl() + QString::fromLatin1(path) + "?startPeriod=2026-01-05&endPeriod=2026-01-07");
+    TEKBCurrencyHistoryRecordList records;
+    ReadECBHistoryRates(LinesOf(client.Get(url)), records);
+    EXPECT_EQ(records.size(), 9u);
+    const TStandInRequest r = server.LastRequest();
+    EXPECT_EQ(r.Path, path);  // "+" kept literal
+    EXPECT_EQ(r.Query, QByteArray("startPeriod=2026-01-05&endPeriod=2026-01-07"));
+    EXPECT_EQ(r.Header("Accept"), QByteArray("text/html, */*"));
+
+    // No data for the period: 404 with a plain text body, a download error.
+    server.Serve("GET", path, TStandInAnswer::WithStatus(404, "No results found.", "text/plain"));
+    try {
+        client.Get(url);
+        ADD_FAILURE() << "no error";
+    } catch (const EWebError &e) {
+        EXPECT_EQ(e.HttpStatus(), 404);
+    }
+    EXPECT_EQ(client.LastResponse().Body, QByteArray("No results found."));
+}
+
+} // namespace
