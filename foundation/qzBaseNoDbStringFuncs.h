@@ -31,9 +31,12 @@ QString CollapseBlanks(const QString &text);
 QString RemoveQuoteChars(const QString &text);
 QString EnsureSuffix(const QString &suffix, const QString &text);
 QString RemoveSuffixRepeatedly(const QString &suffix, const QString &text);
+// An empty suffix or affix leaves the text as it is.
 QString StripAffix(const QString &affix, const QString &text);
 QString PadText(QChar ch, const QString &text, int width, bool padLeft);
 QString BlankRange(const QString &text, qsizetype start, qsizetype end, bool keepWhitespace);
+// Characters fromPos..toPos; the count is taken before a start below 1 is raised
+// to 1, so CopyFromTo("abcdef", 0, 3) gives "abcd".
 QString CopyFromTo(const QString &text, qsizetype fromPos, qsizetype toPos);
 
 // ---- search ----------------------------------------------------------------------
@@ -53,6 +56,11 @@ enum : int {
     fwOperatorBound = 8,      // ... or operator characters
     fwPunctuationBound = 16,  // ... or operator and punctuation characters
 };
+// The smallest position (fwBackwards: the largest, found up to start) of any of
+// the words; ties go to the earlier word, foundWord gets it as listed; 0 and
+// foundWord untouched when none. With a boundary flag (the highest one decides)
+// both neighbours must be accepted characters; the text's start and end count as
+// boundaries.
 qsizetype FindFirstWord(const QStringList &words, const QString &text, qsizetype start, int flags,
                         QString &foundWord);
 qsizetype FindFirstWordOf(const QStringList &words, const QString &text, qsizetype start, int flags,

@@ -992,8 +992,10 @@ bool ScanDate(TScanner &sc, TDateTime &value, const TFormatSettings &s)
             sc.Char(s.DateSeparator);
     }
     if (yearDigits <= 2) {
-        year += (currentYear / 100) * 100;
-        if (s.TwoDigitYearCenturyWindow > 0 && year < currentYear - s.TwoDigitYearCenturyWindow)
+        // Two-digit years fall in the hundred years that start `window` years ago.
+        const int centuryBase = currentYear - s.TwoDigitYearCenturyWindow;
+        year += centuryBase / 100 * 100;
+        if (s.TwoDigitYearCenturyWindow > 0 && year < centuryBase)
             year += 100;
     }
     return TryEncodeDate(year, month, day, value);
