@@ -216,6 +216,14 @@ public:
     // Moves up to `distance` rows forward; returns the rows actually moved.
     int MoveBy(int distance);
 
+    // True when the current row holds the field as null although the field has a
+    // value (cached data sets keep such a set per row); false here.
+    virtual bool FieldMarkedNull(const TField *field) const
+    {
+        (void)field;
+        return false;
+    }
+
     TField *FindField(const QString &name) const { return fFields.FindField(name); }
     // Raises EDatabaseError "Field '<name>' not found", prefixed with the data
     // set's name and ": " when it has one.
