@@ -590,7 +590,7 @@ void TFbTransaction::EndAll(bool commit)
     if (d->owner)
         for (TFbStatement *s : d->owner->statements)
             if (s->impl()->cursorTransaction == this)
-                s->impl()->CloseCursor();
+                s->Close();
     TStatus st;
     Guard([&] {
         if (commit)
