@@ -128,6 +128,7 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("N"))->AsFloat(), 391.2575);
     EXPECT_EQ(q.FieldByName(QStringLiteral("N6"))->BcdUnscaled(), 123456123456LL);
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("F"))->AsFloat(), 1.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsInteger(), 2);  // halves to even
     EXPECT_EQ(q.FieldByName(QStringLiteral("D"))->AsFloat(), 0.1 + 0.2);
     EXPECT_EQ(q.FieldByName(QStringLiteral("DT"))->AsDateTime(), EncodeDate(2026, 8, 5));
     EXPECT_NEAR(q.FieldByName(QStringLiteral("TM"))->AsDateTime(), EncodeTime(23, 59, 58, 123), 1e-9);
