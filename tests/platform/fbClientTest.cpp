@@ -128,7 +128,6 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("N"))->AsFloat(), 391.2575);
     EXPECT_EQ(q.FieldByName(QStringLiteral("N6"))->BcdUnscaled(), 123456123456LL);
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("F"))->AsFloat(), 1.5);
-    EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsInteger(), 2);  // halves to even
     EXPECT_EQ(q.FieldByName(QStringLiteral("D"))->AsFloat(), 0.1 + 0.2);
     EXPECT_EQ(q.FieldByName(QStringLiteral("DT"))->AsDateTime(), EncodeDate(2026, 8, 5));
     EXPECT_NEAR(q.FieldByName(QStringLiteral("TM"))->AsDateTime(), EncodeTime(23, 59, 58, 123), 1e-9);
@@ -179,6 +178,7 @@ TEST_F(FbClient, TextFormsFollowTheFormatSettings)
     EXPECT_EQ(q.FieldByName(QStringLiteral("TS0"))->AsString(), QStringLiteral("2026.08.05"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("TS"))->AsString().left(16), QStringLiteral("2026.08.05 10:30"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsString(), QStringLiteral("2,5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsInteger(), 2);  // halves to even
     EXPECT_EQ(q.FieldByName(QStringLiteral("N"))->AsString(), QStringLiteral("1,25"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("True"));
     q.Close();
