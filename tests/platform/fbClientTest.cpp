@@ -395,6 +395,23 @@ TEST_F(FbClient, ErrorsCarryTheServersTextAndCodes)
     tr.Rollback();
 }
 
+TEST_F(FbClient, ColumnsOfUnsupportedTypesAreRefusedWhenDescribed)
+{
+    Exec(QStringLiteral("RECREATE TABLE WITHARRAY (ID INTEGER, A INTEGER[3])"));
+    TFbTransaction tr(*att);
+    tr.Start();
+    TFbStatement q(*att);
+    q.SetSql(QStringLiteral("SELECT ID, A FROM WITHARRAY"));
+    try {
+        q.Open(tr);
+        FAIL() << "an array column was described";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unsupported type: column A is of ARRAY"));
+    }
+    EXPECT_FALSE(q.Prepared());
+    tr.Rollback();
+}
+
 TEST_F(FbClient, DisconnectClosesCursorsAndCommitsOpenTransactions)
 {
     Exec(QStringLiteral("DELETE FROM VHELY WHERE KOD = 'DISC'"));
