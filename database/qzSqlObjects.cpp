@@ -1,21 +1,10 @@
 #include "database/qzSqlObjects.h"
 
+#include "database/qzDatasetObjs.h"
+
 #include "platform/rtl/rtlStrings.h"
 
 #include <QStringList>
-
-QString DataFieldCategoryName(TDataFieldCategory category)
-{
-    switch (category) {
-    case dfcUnknown: return QStringLiteral("dfcUnknown");
-    case dfcString: return QStringLiteral("dfcString");
-    case dfcNumeric: return QStringLiteral("dfcNumeric");
-    case dfcDate: return QStringLiteral("dfcDate");
-    case dfcTime: return QStringLiteral("dfcTime");
-    case dfcBoolean: return QStringLiteral("dfcBoolean");
-    }
-    return QString();
-}
 
 void TParamData::reset()
 {

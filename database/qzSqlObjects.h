@@ -7,9 +7,8 @@
 
 class IqzSqlParserQuery;
 
+// Data category of a field or function argument.
 enum TDataFieldCategory { dfcUnknown, dfcString, dfcNumeric, dfcDate, dfcTime, dfcBoolean };
-
-QString DataFieldCategoryName(TDataFieldCategory category);
 
 enum TintegratedSqlFunction { isfUnknown, isfUpper, isfLower, isfStrLen, isfSubString, isfCast, isfExtract, isfRound };
 

@@ -77,14 +77,14 @@ qint64 TVariant::AsInt64() const
     if (IsOrdinal())
         return std::get<qint64>(fValue);
     if (IsFloat() || IsDate())
-        return std::llround(std::get<double>(fValue));
+        return static_cast<qint64>(std::nearbyint(std::get<double>(fValue)));
     if (IsString()) {
         qint64 v;
         if (TryStrToInt64(std::get<QString>(fValue), v))
             return v;
         double d;
         if (TryStrToFloat(std::get<QString>(fValue), d))
-            return std::llround(d);
+            return static_cast<qint64>(std::nearbyint(d));
         throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Int64)"));
     }
     CannotConvert(fType, "Int64");
