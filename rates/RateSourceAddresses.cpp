@@ -1,5 +1,8 @@
 #include "rates/RateSourceAddresses.h"
 
+#include "platform/ini/iniFile.h"
+#include "platform/rtl/rtlExceptions.h"
+
 #include <QUrl>
 
 namespace {
@@ -66,3 +69,22 @@ bool SetECBDataServiceBase(const QString &address)
 }
 
 void ResetRateSourceAddresses() { Addresses() = TAddresses(); }
+
+void LoadRateSourceAddresses(const QString &iniFileName)
+{
+    const TIniFile ini(iniFileName);
+    const struct
+    {
+        const QString &key;
+        bool (*set)(const QString &);
+    } entries[] = {
+        {MNBServiceKey, SetMNBServiceBase},
+        {ECBRatesKey, SetECBRatesBase},
+        {ECBDataServiceKey, SetECBDataServiceBase},
+    };
+    for (const auto &entry : entries) {
+        const QString value = ini.ReadString(RateAddressSection, entry.key, QString());
+        if (!entry.set(value))
+            throw Exception(QStringLiteral("Invalid address in [%1] %2: %3").arg(RateAddressSection, entry.key, value));
+    }
+}

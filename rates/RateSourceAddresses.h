@@ -26,6 +26,12 @@ bool SetMNBServiceBase(const QString &address);
 bool SetECBRatesBase(const QString &address);
 bool SetECBDataServiceBase(const QString &address);
 
+// Reads the section "Web Addresses" of the ini file `iniFileName` (the program's
+// own ini): a missing or empty key keeps the built-in address; an address that is
+// not a plain http/https base raises an Exception naming the key, so a mistyped
+// setting never sends a download somewhere unexpected.
+void LoadRateSourceAddresses(const QString &iniFileName);
+
 // Every address back to its built-in value.
 void ResetRateSourceAddresses();
 

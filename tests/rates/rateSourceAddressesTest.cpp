@@ -1,0 +1,50 @@
+#include "rates/RateSourceAddresses.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString WriteIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString name = dir.filePath(QStringLiteral("zorvant.ini"));
+    QFile file(name);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return name;
+}
+} // namespace
+
+TEST(RateSourceAddressesTest, ProgramIniOverridesTheBuiltInAddresses)
+{
+    QTemporaryDir dir;
+    ResetRateSourceAddresses();
+    LoadRateSourceAddresses(WriteIni(dir, "[web addresses]\r\nmnbservice=http://127.0.0.1:8080/\r\nECBRates=\r\n"));
+    EXPECT_EQ(MNBServiceBase(), QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(ECBRatesBase(), DefaultECBRatesBase);
+    EXPECT_EQ(ECBDataServiceBase(), DefaultECBDataServiceBase);
+
+    // A missing file keeps the built-in addresses.
+    ResetRateSourceAddresses();
+    LoadRateSourceAddresses(dir.filePath(QStringLiteral("missing.ini")));
+    EXPECT_EQ(MNBServiceBase(), DefaultMNBServiceBase);
+}
+
+TEST(RateSourceAddressesTest, AnAddressThatIsNotABaseIsRefused)
+{
+    QTemporaryDir dir;
+    ResetRateSourceAddresses();
+    for (const char *bad : {"file:///etc/passwd", "http://host/path", "ftp://host", "http://user:pw@host"}) {
+        const QString ini = WriteIni(dir, QByteArray("[Web Addresses]\r\nECBDataService=") + bad + "\r\n");
+        try {
+            LoadRateSourceAddresses(ini);
+            ADD_FAILURE() << bad;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("ECBDataService"))) << bad;
+        }
+        EXPECT_EQ(ECBDataServiceBase(), DefaultECBDataServiceBase) << bad;
+    }
+}
