@@ -24,13 +24,6 @@ const QString RecentSection = QStringLiteral("Recent IBServers");
 const QString ConfigurationSection = QStringLiteral("Configuration");
 const QString InformationSection = QStringLiteral("Information");
 
-QString ProgramSetting(const char *key, const QString &builtIn)
-{
-    const TIniFile ini(ProgramIniFileName());
-    const QString value = ini.ReadString(QLatin1String(SecretSettingsSection), QLatin1String(key), QString());
-    return value.isEmpty() ? builtIn : value;
-}
-
 // A settings-file object that writes owner-only: the file holds credentials.
 std::unique_ptr<TIniFile> CreateIniFile(const QString &name)
 {
@@ -78,17 +71,17 @@ void ReadUserNameAndPassword(QString &userName, QString &password, const TIniFil
 
 QString VrelDefaultUserName()
 {
-    return ProgramSetting(VrelDefaultUserNameKey, QStringLiteral("Tq8RzLek"));
+    return ReadSecretSetting(VrelDefaultUserNameKey, QStringLiteral("Tq8RzLek"));
 }
 
 QString VrelDefaultPassWord()
 {
-    return ProgramSetting(VrelDefaultPassWordKey, QStringLiteral("Wm4KdoQaVe7c"));
+    return ReadSecretSetting(VrelDefaultPassWordKey, QStringLiteral("Wm4KdoQaVe7c"));
 }
 
 QString VrelDefaultPassWord40()
 {
-    return ProgramSetting(VrelDefaultPassWord40Key, QStringLiteral("Dremolk2968!"));
+    return ReadSecretSetting(VrelDefaultPassWord40Key, QStringLiteral("Dremolk2968!"));
 }
 
 // ---- TConnectionSettings -----------------------------------------------------------

@@ -3,16 +3,12 @@
 #include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlProgram.h"
 
-namespace {
-
-QString ReadSecret(const char *key, const QString &builtIn)
+QString ReadSecretSetting(const char *key, const QString &builtIn)
 {
     const TIniFile ini(ProgramIniFileName());
     const QString value = ini.ReadString(QLatin1String(SecretSettingsSection), QLatin1String(key), QString());
     return value.isEmpty() ? builtIn : value;
 }
-
-} // namespace
 
 QString ProgramIniFileName()
 {
@@ -21,15 +17,15 @@ QString ProgramIniFileName()
 
 QString SettingsKeyConstant()
 {
-    return ReadSecret(SecretSettingsKeyConstant, QStringLiteral("b1feadde8eb49293777c89fe4ed37c27"));
+    return ReadSecretSetting(SecretSettingsKeyConstant, QStringLiteral("b1feadde8eb49293777c89fe4ed37c27"));
 }
 
 QString SettingsKeySalt()
 {
-    return ReadSecret(SecretSettingsKeySalt, QStringLiteral("KpVeno"));
+    return ReadSecretSetting(SecretSettingsKeySalt, QStringLiteral("KpVeno"));
 }
 
 QString Fb40PasswordSalt()
 {
-    return ReadSecret(SecretSettingsFb40PasswordSalt, QStringLiteral("QevoMurk_"));
+    return ReadSecretSetting(SecretSettingsFb40PasswordSalt, QStringLiteral("QevoMurk_"));
 }

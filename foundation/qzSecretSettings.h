@@ -21,6 +21,9 @@ inline constexpr const char *SecretSettingsFb40PasswordSalt = "Fb40PasswordSalt"
 // The program's own ini file: the program file's path followed by ".ini".
 QString ProgramIniFileName();
 
+// A value of the section above, or `builtIn` when it is missing or empty.
+QString ReadSecretSetting(const char *key, const QString &builtIn);
+
 // The key constant from which the settings key text is made.
 QString SettingsKeyConstant();
 // The salt of the settings key derivation.
