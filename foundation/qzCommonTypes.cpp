@@ -25,10 +25,12 @@ qsizetype TConstNameValueObjectList::Add(std::unique_ptr<TConstNameValue> item)
 
 void TConstNameValueObjectList::CopyValuesFrom(const TConstNameValueObjectList *list)
 {
-    if (!list || list == this)
+    if (!list)
         return;
-    for (const auto &item : list->fItems)
-        fItems.push_back(NewConstNameValue(item->name, item->value));
+    // By index over the items there at the start: the list may be this one.
+    const size_t count = list->fItems.size();
+    for (size_t i = 0; i < count; ++i)
+        fItems.push_back(NewConstNameValue(list->fItems[i]->name, list->fItems[i]->value));
 }
 
 void TConstNameValueObjectList::deleteValueByName(const QString &iName)

@@ -54,7 +54,18 @@ bool IsHeader(const QString &line, QString *name = nullptr)
     return true;
 }
 
-// A key line (not a header, holds "="): the trimmed key and value.
+// A value as the profile functions read it: trimmed, and one pair of matching
+// enclosing quotes (single or double) dropped.
+QString ProfileValue(const QString &text)
+{
+    const QString value = Trim(text);
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// A key line (not a header, holds "="): the trimmed key and the value.
 bool IsKeyLine(const QString &line, QString &key, QString *value = nullptr)
 {
     if (IsHeader(line))
@@ -64,7 +75,7 @@ bool IsKeyLine(const QString &line, QString &key, QString *value = nullptr)
         return false;
     key = Trim(line.left(eq));
     if (value)
-        *value = Trim(line.mid(eq + 1));
+        *value = ProfileValue(line.mid(eq + 1));
     return true;
 }
 

@@ -3,8 +3,8 @@
 // - section and key names compare case-insensitively (ASCII letters), blanks
 //   around them do not count; the first matching section and the first matching
 //   key in it win;
-// - the value is the text after the first "=", blanks around it removed; no
-//   escaping and no quote handling;
+// - the value is the text after the first "=", blanks around it removed and
+//   one pair of matching enclosing quotes (" or ') dropped; no escaping;
 // - the file is read as code page 1250 unless it starts with a UTF-8 byte-order
 //   mark (then UTF-8, and it is written back as UTF-8 with the mark);
 // - every write goes to the file at once (a temporary file in the same folder,

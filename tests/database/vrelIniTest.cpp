@@ -133,6 +133,35 @@ TEST_F(VrelIniTest, ReadsTheChosenSection)
     }
 }
 
+TEST_F(VrelIniTest, EachGenerationGetsItsOwnCredentials)
+{
+    // From the file through the connect hooks: the year folder of the database
+    // picks the generation, and with it the port, user and password sent.
+    const QString fileName = WriteVrel(QString(), U(Remote) + U(Local));
+    std::unique_ptr<TqzDbServerSettings> settings;
+    auto connect = GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(fileName, QString(), 2026,
+                                                                                        settings, true);
+    ASSERT_NE(connect, nullptr);
+    struct
+    {
+        const char *database, *rewritten;
+        QStringList params;
+    } cases[] = {
+        {"C:\\Ceg\\2022\\DB.FDB", "127.0.0.1/3050:C:\\Ceg\\2022\\DB.FDB",
+         {"User_Name=LOCALUSR", "Password=localpw"}},
+        // printf %s "$(printf %s pass-forty-long-enough | sha256sum | cut -c1-64)QevoMurk_" | sha256sum
+        {":C:\\Ceg\\2024\\DB.FDB", "127.0.0.1/3055:C:\\Ceg\\2024\\DB.FDB",
+         {"User_Name=USER40", "Password=9e5f6bc9aef82da73b42b43a804f6f0e9eba19fe9e87891c9147eb0c7b93fb26",
+          "IBAdvanced=Config=WireCompression=false"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(connect->GetdatabaseNameBeforeConnect(QString::fromLatin1(c.database)), QString::fromLatin1(c.rewritten));
+        QStringList params = {"User_Name=fromcmdline", "Password=vintorap"};
+        connect->AdjustParamsBeforeConnect(params);
+        EXPECT_EQ(params, c.params) << c.database;
+    }
+}
+
 TEST_F(VrelIniTest, BuiltInDefaultsAreSettings)
 {
     const QString fileName = WriteVrel(QStringLiteral("2026/"), QStringLiteral("[Local InterBase]\r\nPath=x\r\n"));

@@ -38,6 +38,11 @@ TEST(NameValueList, AddOrUpdateDeleteAndFind)
     EXPECT_EQ(list.Count(), 1);
     ASSERT_EQ(copy.Count(), 2);  // copies, not shared items
     EXPECT_EQ(copy.Items(0).value.AsString(), QStringLiteral("x"));
+
+    copy.CopyValuesFrom(&copy);  // its own items once more, in order
+    ASSERT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.Items(2).name, QStringLiteral("b"));
+    EXPECT_EQ(copy.Items(3).value.AsInteger(), 3);
 }
 
 TEST(NameValueList, SaveToFileAppendsWithThePreamble)

@@ -87,6 +87,41 @@ TEST_F(IniFileTest, ReadsWithProfileRules)
     EXPECT_FALSE(ini.ValueExists("Proxy", "no equals sign"));
 }
 
+TEST_F(IniFileTest, OnePairOfEnclosingQuotesIsDropped)
+{
+    // As the profile functions read: a value enclosed in matching single or double
+    // quotes loses them; anything else stays as written.
+    Put("[Local InterBase]\r\n"
+        "Path = \"C:\\Program Files\\Q\\2026\\DB.FDB\"\r\n"
+        "Blanks=\" a b \"\r\n"
+        "Single='x'\r\n"
+        "Twice=\"\"x\"\"\r\n"
+        "Open=\"x\r\n"
+        "Mixed=\"x'\r\n"
+        "Lone=\"\r\n"
+        "Inner=a\"b\"\r\n"
+        "Num=\"12\"\r\n");
+    TIniFile ini(Path());
+    struct
+    {
+        const char *ident, *expected;
+    } cases[] = {
+        {"Path", "C:\\Program Files\\Q\\2026\\DB.FDB"},
+        {"Blanks", " a b "},
+        {"Single", "x"},
+        {"Twice", "\"x\""},
+        {"Open", "\"x"},
+        {"Mixed", "\"x'"},
+        {"Lone", "\""},
+        {"Inner", "a\"b\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString("Local InterBase", QString::fromLatin1(c.ident), "def"), QString::fromLatin1(c.expected))
+            << c.ident;
+    EXPECT_EQ(ini.ReadInteger("Local InterBase", "Num", -1), 12);
+    EXPECT_EQ(ini.ReadSectionValues("Local InterBase").value(2), QStringLiteral("Single=x"));
+}
+
 TEST_F(IniFileTest, EncodingFollowsTheByteOrderMark)
 {
     // "Árvíztűrő" in code page 1250: Á=C1, í=ED, ű=FB, ő=F5.
