@@ -171,7 +171,10 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
         timedOut = true;
         reply->abort();
     });
-    auto restart = [&] { timer.start(fTimeoutMs); };
+    auto restart = [&] {
+        if (fTimeoutMs > 0)
+            timer.start(fTimeoutMs);
+    };
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);

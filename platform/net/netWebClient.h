@@ -67,7 +67,7 @@ public:
     QString Accept() const { return fAccept; }
     void SetAccept(const QString &value) { fAccept = value; }
 
-    // Longest wait without any progress of the transfer, in milliseconds.
+    // Longest wait without any progress of the transfer, in milliseconds; 0: no limit.
     int TimeoutMs() const { return fTimeoutMs; }
     void SetTimeoutMs(int value) { fTimeoutMs = value; }
 
