@@ -149,6 +149,7 @@ void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList
 
         // Forint per unit = forint per euro / units per euro. A record without the
         // forint value of its day would keep a figure in another currency: drop it.
+        // Only this answer's records: those of an earlier download are already in forint.
         size_t kept = first;
         for (size_t i = first; i < Records.size(); ++i) {
             TEKBCurrencyHistoryRecord &record = *Records[i];

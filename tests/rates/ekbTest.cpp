@@ -208,6 +208,13 @@ TEST(ECBHistoryTest, ForintSeriesPricesEveryCurrency)
         EXPECT_EQ(r->PriceQty, 1);
         EXPECT_EQ(r->Name, QString());
     }
+
+    // A second download into the same list converts only its own records: prices
+    // already in forint are not divided again.
+    const QString first = Summary(records);
+    ReadECBHistoryRates(SplitListText(SdmxAnswer({Gbp, Huf, Usd})), records);
+    ASSERT_EQ(records.size(), 18u);
+    EXPECT_EQ(Summary(records), first + QStringLiteral("; ") + first);
 }
 
 TEST(ECBHistoryTest, EditedAnswers)
