@@ -30,9 +30,12 @@ QDomNode ChildNamed(const QDomNode &parent, const QString &name)
 // An ISO 8601 date, or date and time (with an offset: converted to UTC).
 TDateTime IsoToDateTime(const QString &text)
 {
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid())
-        return QDateToDateTime(date);
+    // QDate would read the first ten characters of a longer text and drop the rest.
+    if (text.size() == 10) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            return QDateToDateTime(date);
+    }
     QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
     if (dateTime.isValid()) {
         if (dateTime.timeSpec() != Qt::LocalTime)
@@ -146,6 +149,7 @@ void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList
 
         // Forint per unit = forint per euro / units per euro. A record without the
         // forint value of its day would keep a figure in another currency: drop it.
+        // Only this answer's records: those of an earlier download are already in forint.
         size_t kept = first;
         for (size_t i = first; i < Records.size(); ++i) {
             TEKBCurrencyHistoryRecord &record = *Records[i];

@@ -133,6 +133,15 @@ TEST_F(WebClientTest, ASilentServerTimesOut)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST_F(WebClientTest, ATimeoutOfZeroWaitsWithoutLimit)
+{
+    // A body long enough to arrive in many pieces: each piece must not end the wait.
+    const QByteArray body(8 * 1024 * 1024, 'r');
+    server.Serve("GET", "/big", TStandInAnswer::Ok(body, "application/octet-stream"));
+    client.SetTimeoutMs(0);
+    EXPECT_EQ(client.Get(server.BaseUrl() + "/big").size(), body.size());
+}
+
 TEST_F(WebClientTest, GzipAnswersAreDecoded)
 {
     const QByteArray text = QByteArray("<Cube currency='USD' rate='1.0856'/>\n").repeated(50);

@@ -208,6 +208,13 @@ TEST(ECBHistoryTest, ForintSeriesPricesEveryCurrency)
         EXPECT_EQ(r->PriceQty, 1);
         EXPECT_EQ(r->Name, QString());
     }
+
+    // A second download into the same list converts only its own records: prices
+    // already in forint are not divided again.
+    const QString first = Summary(records);
+    ReadECBHistoryRates(SplitListText(SdmxAnswer({Gbp, Huf, Usd})), records);
+    ASSERT_EQ(records.size(), 18u);
+    EXPECT_EQ(Summary(records), first + QStringLiteral("; ") + first);
 }
 
 TEST(ECBHistoryTest, EditedAnswers)
@@ -220,6 +227,8 @@ TEST(ECBHistoryTest, EditedAnswers)
     hufUndated.observations[0].first.clear();
     TSeries usdMissingValue = Usd;
     usdMissingValue.observations[1].second.clear();
+    TSeries hufWithOffset = Huf;
+    hufWithOffset.observations[2].first = "2026-01-06T23:30:00-02:00";
 
     struct Case { const char *name; QString answer; QString expected; };
     const Case cases[] = {
@@ -238,6 +247,8 @@ TEST(ECBHistoryTest, EditedAnswers)
         {"observation without value", SdmxAnswer({Huf, usdMissingValue}),
          "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402; USD 2026-01-05 320; USD 2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
         {"no forint series at all", SdmxAnswer({Usd, Gbp}), ""},
+        {"a time with an offset is read in UTC", SdmxAnswer({hufWithOffset}),
+         "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +268,8 @@ TEST(ECBHistoryTest, BadAnswersRaiseAndLeaveNothingBehind)
     badDate.observations[1].first = "2026-13-01";
     TSeries nan = Usd;
     nan.observations[1].second = "NaN";
+    TSeries trailingText = Usd;
+    trailingText.observations[1].first = "2026-01-06 junk";
 
     auto reading = [](const QString &answer) {
         return [answer] {
@@ -274,6 +287,7 @@ TEST(ECBHistoryTest, BadAnswersRaiseAndLeaveNothingBehind)
     EXPECT_THROW(reading(SdmxAnswer({Huf, zero}))(), EZeroDivide);
     EXPECT_THROW(reading(SdmxAnswer({Huf, badDate}))(), EConvertError);
     EXPECT_THROW(reading(SdmxAnswer({Huf, nan}))(), EConvertError);
+    EXPECT_THROW(reading(SdmxAnswer({Huf, trailingText}))(), EConvertError);
     EXPECT_THROW(reading(QStringLiteral("No results found."))(), EDOMParseError);
     try {
         reading(SdmxAnswer({Huf}, QStringLiteral("generic:Series"), QStringLiteral("generic:Value"), false))();
