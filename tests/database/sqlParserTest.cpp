@@ -184,6 +184,34 @@ TEST_F(SqlParserTest, UppercaseTrimKeepsTheLength)
 // ---------------------------------------------------------------------------
 // Scanning
 
+TEST_F(SqlParserTest, StartWordTest)
+{
+    const struct {
+        const char *word, *text;
+        bool starts;
+        qsizetype pos;
+    } cases[] = {
+        {"select", "select a", true, 1},
+        {"select", " \r\n\tSeLeCt a", true, 5},
+        {"select", "select", true, 1},
+        {"select", "select(1)", true, 1},
+        {"select", "select\r\na", true, 1},
+        {"select", "selected a", false, 1},
+        {"select", "select*", false, 1},
+        {"select", "sel", false, 1},
+        {"select", "", false, 0},
+        {"select", " \r\n ", false, 0},
+        // a blank text has no character after the word to test
+        {"", "  ", false, 0},
+        {"", "", false, 0},
+    };
+    for (const auto &c : cases) {
+        qsizetype pos = -1;
+        EXPECT_EQ(parser->startsWithKeyword(q(c.word), q(c.text), pos), c.starts) << c.word << " in " << c.text;
+        EXPECT_EQ(pos, c.pos) << c.word << " in " << c.text;
+    }
+}
+
 TEST_F(SqlParserTest, QuotedRegionsHideTokensOnlyInsideStringConstants)
 {
     // Inside double quotes the keyword stays (the quote is both a field and a
