@@ -161,6 +161,9 @@ bool TsqlParser::isKeywordSeparator(const QString &ch) const
 bool TsqlParser::startsWithKeyword(const QString &word, const QString &text, qsizetype &pos) const
 {
     pos = SkipWhitespace(text, 1, false);
+    // A blank text starts with no word (and has no character to test after it).
+    if (pos == 0)
+        return false;
     const qsizetype n = word.size();
     if (UpperCaseAscii(word) != UpperCaseAscii(Copy(text, pos, n)))
         return false;

@@ -90,6 +90,37 @@ TEST_F(SqlParserTest, IsSelectSqlOnTheProgramsStatementsAndEdgeCases)
          "execute statement 'x'; END ",
          false},
         {"CREATE TABLE LOCKUSER (USERID INTEGER NOT NULL, USERNAME VARCHAR (25))", false},
+        {"CREATE TABLE LOCK (TABLEID INTEGER NOT NULL, ROWID BIGINT NOT NULL, USERID INTEGER NOT NULL, PRIMARY KEY "
+         "(TABLEID, ROWID));",
+         false},
+        {"SELECT KONYVDEV FROM CNFKOZOS", true},
+        {"SELECT KOD FROM VHELY WHERE KOD = 'MNB'", true},
+        {"INSERT INTO VHELY (KOD, NEV) VALUES('MNB', 'Magyar Nemzeti Bank -- /* ''x''')", false},
+        {"INSERT INTO DEVIZA (KOD,NEV,TIZ) VALUES ('HUF', 'Magyar forint', 2)", false},
+        {"SELECT DAT FROM ARFOLYAM WHERE CAST(DAT AS DATE) = '2026.01.05' AND BANK = 'MNB' AND DKOD = 'EUR' AND "
+         "DKKOD = 'HUF' AND ELAD = 390.5 AND VESZ = 390.5 AND KOZEP = 390.5",
+         true},
+        {"DELETE FROM ARFOLYAM WHERE DAT = '1899.12.30'", false},
+        {"select RDB$RELATION_NAME\r\nfrom RDB$RELATIONS\r\nwhere RDB$RELATION_NAME=:name\r\n", true},
+        {"SELECT APPID,EVENTCOUNTER,EVENTTYPE,USERID FROM LOCKEVENT WHERE APPID=3 For Update With Lock", true},
+        {"UPDATE LOCKEVENT SET EVENTCOUNTER=:eventcounter,EVENTTYPE=:eventtype,USERID=:userid WHERE APPID=3", false},
+        {"UPDATE LOCKUSER SET PELKORUSERNAME=:PELKORUSERNAME where USERID=:USERID", false},
+        {"Select MON$ODS_MAJOR,MON$ODS_MINOR from MON$DATABASE", true},
+        {"SELECT MON$STATE,MON$REMOTE_PROCESS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+         "\r\n AND (MON$SYSTEM_FLAG = 0) ",
+         true},
+        {"select t.rdb$type_name,r.rdb$relation_name tname\r\n  from rdb$relations r                     \r\n"
+         "  join rdb$types t on r.rdb$relation_type = t.rdb$type \r\n",
+         true},
+        {"SET GENERATOR G TO 10", false},
+        {"\rselect 1 from RDB$DATABASE", true},
+        {"\r\n-- x\r\nselect 1 from RDB$DATABASE", true},
+        {"\r\nupdate T set A = 1", false},
+        {"/* it's */ select 1 from RDB$DATABASE", true},
+        {"-- don't\r\nselect 1 from RDB$DATABASE", true},
+        {"/* select */ delete from T", false},
+        {"-- only a comment", false},
+        {"(select 1 from RDB$DATABASE)", false},
         {"select 1 from RDB$DATABASE", true},
         {"\r\nselect 1 from RDB$DATABASE", true},
         {"\nselect 1 from RDB$DATABASE", true},
@@ -183,6 +214,34 @@ TEST_F(SqlParserTest, UppercaseTrimKeepsTheLength)
 
 // ---------------------------------------------------------------------------
 // Scanning
+
+TEST_F(SqlParserTest, StartWordTest)
+{
+    const struct {
+        const char *word, *text;
+        bool starts;
+        qsizetype pos;
+    } cases[] = {
+        {"select", "select a", true, 1},
+        {"select", " \r\n\tSeLeCt a", true, 5},
+        {"select", "select", true, 1},
+        {"select", "select(1)", true, 1},
+        {"select", "select\r\na", true, 1},
+        {"select", "selected a", false, 1},
+        {"select", "select*", false, 1},
+        {"select", "sel", false, 1},
+        {"select", "", false, 0},
+        {"select", " \r\n ", false, 0},
+        // a blank text has no character after the word to test
+        {"", "  ", false, 0},
+        {"", "", false, 0},
+    };
+    for (const auto &c : cases) {
+        qsizetype pos = -1;
+        EXPECT_EQ(parser->startsWithKeyword(q(c.word), q(c.text), pos), c.starts) << c.word << " in " << c.text;
+        EXPECT_EQ(pos, c.pos) << c.word << " in " << c.text;
+    }
+}
 
 TEST_F(SqlParserTest, QuotedRegionsHideTokensOnlyInsideStringConstants)
 {
@@ -503,8 +562,25 @@ TEST_F(SqlParserTest, FirebirdListsAndAdapters)
 {
     EXPECT_EQ(parser->getConnectionDriverName(), QStringLiteral("FB"));
     EXPECT_EQ(parser->keywordSeparatorCharacters, QStringLiteral("()\r\n\t"));
-    EXPECT_EQ(parser->reservedWordsAfterFields.size(), 5);
-    EXPECT_EQ(parser->reservedWordsAfterTables.size(), 4);
+    const struct {
+        const QStringList &list;
+        QStringList items;
+    } lists[] = {
+        {parser->lineCommentSigns, {"--"}},
+        {parser->blockCommentBeginSigns, {"/*"}},
+        {parser->blockCommentEndSigns, {"*/"}},
+        {parser->stringDelimiters, {"'"}},
+        {parser->acceptedFieldNameQuotes, {"\""}},
+        {parser->acceptedTableNameQuotes, {"\""}},
+        {parser->FieldCompareOperators, {">", "<", "="}},
+        {parser->FieldAritmeticOperators, {"+", "*", "-", "/", "||"}},
+        {parser->FieldBooleanOperators, {"and", "or", "not", "xor"}},
+        {parser->reservedWordsBeforeFields, {"first"}},
+        {parser->reservedWordsAfterFields, {"left", "right", "inner", "outer", "full"}},
+        {parser->reservedWordsAfterTables, {"where", "order", "(", "on"}},
+    };
+    for (const auto &l : lists)
+        EXPECT_EQ(l.list, l.items);
 
     parse(QStringLiteral("select 1 from T"));  // filling again adds nothing
     EXPECT_EQ(parser->keywordSeparatorCharacters.size(), 5);
@@ -521,21 +597,30 @@ TEST_F(SqlParserTest, FirebirdListsAndAdapters)
     const struct {
         TintegratedSqlFunction kind;
         std::vector<QString> terminators;
+        std::vector<TDataFieldCategory> categories;
     } adapters[] = {
-        {isfUpper, {""}},
-        {isfSubString, {"FROM", "FOR", ""}},
-        {isfCast, {"AS", ""}},
-        {isfExtract, {"FROM", ""}},
-        {isfRound, {}},
+        {isfUpper, {""}, {dfcString}},
+        {isfLower, {""}, {dfcString}},
+        {isfStrLen, {""}, {dfcString}},
+        {isfSubString, {"FROM", "FOR", ""}, {dfcString, dfcNumeric, dfcNumeric}},
+        {isfCast, {"AS", ""}, {dfcUnknown, dfcUnknown}},
+        {isfExtract, {"FROM", ""}, {dfcString, dfcDate}},
+        {isfRound, {}, {}},
     };
     for (const auto &a : adapters) {
         auto adapter = parser->createSqlAdapterByFunction(a.kind, nullptr);
         ASSERT_NE(adapter, nullptr);
         const TSqlFunctionInputParams args = adapter->getInputParamDataTypes();
         ASSERT_EQ(args.size(), a.terminators.size()) << a.kind;
-        for (size_t i = 0; i < args.size(); ++i)
+        for (size_t i = 0; i < args.size(); ++i) {
             EXPECT_EQ(args[i].paramTerminator, a.terminators[i]) << a.kind;
+            EXPECT_EQ(args[i].dataKind, a.categories[i]) << a.kind;
+            EXPECT_EQ(args[i].dataTypeSqlStr, QString()) << a.kind;
+        }
     }
+    EXPECT_NE(dynamic_cast<TUpperAdapter *>(parser->createSqlAdapterByFunction(isfUpper, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TLowerAdapter *>(parser->createSqlAdapterByFunction(isfLower, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TStrLenAdapter *>(parser->createSqlAdapterByFunction(isfStrLen, nullptr).get()), nullptr);
     EXPECT_EQ(TsqlParser::getIntegratedFunction(QStringLiteral(" substring ")), isfSubString);
     EXPECT_EQ(TsqlParser::getIntegratedFunction(QStringLiteral("ROUND")), isfUnknown);
 }
