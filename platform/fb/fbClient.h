@@ -1,0 +1,154 @@
+#pragma once
+// Firebird access over the Firebird 3 client library: an attachment, any number of
+// transactions on it, and prepared statements with named parameters and a
+// forward-only cursor. Every failure raises EDatabaseError with the server's
+// formatted status text, the SQL code and the first error code.
+//
+// Text travels in the attachment's character set (CharacterSet=WIN1250 for the
+// business database): the server converts between the columns' character sets and
+// the attachment's, and this layer converts between code page 1250 and QString
+// with the program's own table (Cp1250ToString / StringToCp1250). UTF8 attachments
+// use UTF-8. CHAR values lose their trailing blanks.
+
+#include "platform/fb/fbData.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TFbTransaction;
+class TFbStatement;
+
+enum class TFbIsolation { ReadCommitted, RepeatableRead, Serializable };
+
+struct TFbTransactionOptions
+{
+    TFbIsolation Isolation = TFbIsolation::ReadCommitted;  // read committed with record versions
+    bool ReadOnly = false;
+    bool Wait = false;  // lock resolution: no wait unless asked
+};
+
+// One attachment to one database.
+class TFbAttachment
+{
+public:
+    TFbAttachment();
+    // Detaches quietly when still attached.
+    ~TFbAttachment();
+    TFbAttachment(const TFbAttachment &) = delete;
+    TFbAttachment &operator=(const TFbAttachment &) = delete;
+
+    // Attaches (never creates) with a name=value list: Database ("host/port:path"
+    // or a local path), User_Name, Password, CharacterSet, SQLDialect (3 when
+    // missing), RoleName, IBAdvanced (";"-separated items; "Config=..." goes to the
+    // server as a configuration item). Server and Port, when given, are put before
+    // a Database without a host. Other names are ignored, except OpenMode, which
+    // must be "Open" when present.
+    void Attach(const QStringList &params);
+    // Closes every open cursor, commits every active transaction of this
+    // attachment, then detaches. Does nothing when not attached.
+    void Detach();
+    bool Connected() const;
+    // The attachment's character set name as sent ("WIN1250"), upper-cased.
+    QString CharacterSet() const;
+    // The server's version text (from the engine), for example "3.0.11".
+    QString ServerVersion();
+
+    // Creates a database with the given default character set and leaves this
+    // object attached to it (tests and set-up tools; the program only attaches).
+    void CreateDatabase(const QStringList &params, const QString &defaultCharacterSet);
+    // Drops the attached database.
+    void DropDatabase();
+
+    struct Impl;
+    Impl *impl() const { return d.get(); }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// A transaction of an attachment. Starting it while active opens a save point;
+// commit and rollback then end that save point instead of the transaction.
+class TFbTransaction
+{
+public:
+    explicit TFbTransaction(TFbAttachment &attachment);
+    // Rolls back quietly when still active.
+    ~TFbTransaction();
+    TFbTransaction(const TFbTransaction &) = delete;
+    TFbTransaction &operator=(const TFbTransaction &) = delete;
+
+    TFbTransactionOptions &Options() { return fOptions; }
+    TFbAttachment &Attachment() const { return fAttachment; }
+
+    void Start();
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    void RollbackRetaining();
+    bool Active() const;
+    // Save points opened by nested starts and not yet ended.
+    int NestingLevel() const { return fNesting; }
+
+    // Runs a statement without parameters or result in this transaction.
+    void ExecuteImmediate(const QString &sql);
+
+    struct Impl;
+    Impl *impl() const { return d.get(); }
+
+private:
+    friend class TFbAttachment;
+    void EndAll(bool commit);
+    TFbAttachment &fAttachment;
+    TFbTransactionOptions fOptions;
+    int fNesting = 0;
+    std::unique_ptr<Impl> d;
+};
+
+// One SQL statement: prepared once, executed any number of times, each time in
+// the transaction the caller names. A statement with a result set is a data set:
+// Open, then read Fields() and move with Next() until Eof().
+class TFbStatement : public TDataSet
+{
+public:
+    explicit TFbStatement(TFbAttachment &attachment);
+    ~TFbStatement() override;
+
+    // Changing the text unprepares the statement and rebuilds the parameters
+    // (values of names that stay are kept).
+    void SetSql(const QString &sql);
+    const QString &Sql() const { return fSql; }
+    TParams &Params() { return fParams; }
+    TParam *ParamByName(const QString &name) { return fParams.ParamByName(name); }
+
+    // Prepares in the given transaction, or in a short read-only one when null or
+    // inactive. The fields are described after preparing.
+    void Prepare(TFbTransaction *transaction = nullptr);
+    void Unprepare();
+    bool Prepared() const;
+    // True when the statement returns rows through a cursor (SELECT).
+    bool IsSelect() const;
+
+    // Runs a statement without a cursor; returns the affected rows. A statement
+    // that answers one row (EXECUTE PROCEDURE, RETURNING) leaves it in Fields().
+    qint64 Execute(TFbTransaction &transaction);
+    // Opens the cursor and reads the first row (Eof() at once when there is none).
+    void Open(TFbTransaction &transaction);
+    void Close();
+    bool Active() const override;
+    bool Eof() const override;
+    void Next() override;
+    // Rows changed by the last execution.
+    qint64 RowsAffected() const { return fRowsAffected; }
+
+    struct Impl;
+    Impl *impl() const { return d.get(); }
+
+private:
+    friend class TFbAttachment;
+    TFbAttachment &fAttachment;
+    QString fSql;
+    TParams fParams;
+    qint64 fRowsAffected = 0;
+    std::unique_ptr<Impl> d;
+};
