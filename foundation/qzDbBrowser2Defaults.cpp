@@ -1,0 +1,3 @@
+#include "foundation/qzDbBrowser2Defaults.h"
+
+TBrowser2Options *Browser2Options = nullptr;
