@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-// Data category of a field or function argument (also used by the SQL parser's
-// parameter analysis).
-enum TDataFieldCategory { dfcUnknown, dfcString, dfcNumeric, dfcDate, dfcTime, dfcBoolean };
+// Data category of a field or function argument: the SQL parser's enumeration
+// (TDataFieldCategory), shared so both headers can be used in one unit.
+#include "database/qzSqlObjects.h"
 
 // ---- field values (a null field pointer raises EDatabaseError) ----
 TVariant GetFieldAsVariant(const TField *field);
