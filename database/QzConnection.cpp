@@ -381,7 +381,7 @@ void TqzConnection::registerLockUser()
         TqzSQL q(nullptr, this,
                  QStringLiteral("INSERT INTO LOCKUSER (USERID, USERNAME, APPID, PELKORUSERNAME) VALUES (:userid, "
                                 ":username, :appid, :PELKORUSERNAME );"));
-        const QString computerName = GetComputerNameStr();
+        const QString computerName = LockUserComputerName();
         if (!computerName.isEmpty())
             q.ParamByName(QStringLiteral("username"))->SetAsString(computerName.left(25));
         q.ParamByName(QStringLiteral("appid"))->SetAsSmallInt(LoggedUser ? LoggedUser->LockUserAppID() : 0);
@@ -420,6 +420,11 @@ void TqzConnection::registerLockUser()
         } catch (...) {
         }
     }
+}
+
+QString TqzConnection::LockUserComputerName() const
+{
+    return GetComputerNameStr();
 }
 
 void TqzConnection::DoDisconnect()
@@ -1049,7 +1054,16 @@ int TqzConnection::getMaxRecordCountOfSql(const QString &sql)
         TqzSQL q(this, this, QString());
         fparser->setSqlText(sql);
         fparser->Parse();
-        const QString digits = DigitsOnly(fparser->CommandModifiersBeforeFields());
+        QString digits = DigitsOnly(fparser->CommandModifiersBeforeFields());
+        if (digits.isEmpty() && !Trim(fparser->CommandModifiersBeforeFields()).isEmpty()) {
+            // The parser moves only the word FIRST into the modifiers; its count
+            // stays at the head of the select list.
+            const QString fields = Trim(fparser->SqlFragment_selectFields());
+            const qsizetype blank = FindWhitespace(fields, 1, false);
+            const QString head = blank > 0 ? fields.left(blank - 1) : fields;
+            if (IsNumericText(head))
+                digits = DigitsOnly(head);
+        }
         int limit = 0;
         if (!digits.isEmpty() && !TryStrToInt(digits, limit))
             limit = 0;

@@ -236,6 +236,8 @@ public:
     static QStringList MaskSecretParams(const QStringList &params);
 
 protected:
+    // The computer name written to LOCKUSER (the system's; tests may pin it).
+    virtual QString LockUserComputerName() const;
     virtual void DoConnect();
     virtual void DoDisconnect();
     void createDefaultConnectSettings();
