@@ -351,7 +351,7 @@ bool convertSqlFieldDmlDataTypeToFieldTypeStr(const QString &SqlFieldDmlDataType
     dmlSubType.clear();
     dmlFieldLength = 0;
     dmlFieldPrecision = 0;
-    const QString clause = WhitespaceToBlank(SqlFieldDmlDataType, true);
+    const QString clause = Trim(WhitespaceToBlank(SqlFieldDmlDataType, true));
     QString typePart, rest;
     SplitAtSeparator(clause, QStringLiteral(" "), rest, typePart);
     QString argText, name;

@@ -522,8 +522,19 @@ void TqzSQL::InternalOpen()
     if (!transaction)
         throw Exception(QStringLiteral("TqzSql : no transaction! \r") + fSqlText);
     TFbStatement &statement = Statement();
+    fSingletonRow = false;
+    auto openOnce = [&]() {
+        statement.Prepare(transaction);
+        if (statement.IsSelect()) {
+            statement.Open(*transaction);
+        } else {
+            // EXECUTE PROCEDURE and RETURNING answer one row without a cursor.
+            statement.Execute(*transaction);
+            fSingletonRow = true;
+        }
+    };
     try {
-        statement.Open(*transaction);
+        openOnce();
     } catch (const std::exception &e) {
         const QString message = ExceptionMessage(e);
         bool retried = false;
@@ -544,7 +555,7 @@ void TqzSQL::InternalOpen()
             throw Exception(message);
         }
         try {
-            statement.Open(*transaction);
+            openOnce();
         } catch (...) {
             CommitAndFreeTR(false);
             throw;
@@ -552,6 +563,11 @@ void TqzSQL::InternalOpen()
     }
     describeFields();
     copyRow();
+    if (fSingletonRow) {
+        fOpen = true;
+        fEof = fFields.Count() == 0;
+        return;
+    }
     if (statement.Eof()) {
         // The cursor closes itself at end of data and gives its read layer back.
         statement.Close();
@@ -603,6 +619,7 @@ void TqzSQL::Close()
         return;
     fOpen = false;
     fEof = true;
+    fSingletonRow = false;
     if (fStmt)
         fStmt->Close();
     CommitAndFreeTR(false);
@@ -632,6 +649,10 @@ int TqzSQL::MoveBy(int Distance)
             return 0;
     }
     for (int i = 0; i < Distance && fOpen && !fEof; ++i) {
+        if (fSingletonRow) {
+            fEof = true;
+            continue;
+        }
         TFbStatement &statement = Statement();
         statement.Next();
         if (statement.Eof()) {

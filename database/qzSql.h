@@ -147,4 +147,5 @@ private:
     bool fDestroying = false;
     bool fOpen = false;
     bool fEof = true;
+    bool fSingletonRow = false;
 };
