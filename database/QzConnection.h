@@ -5,6 +5,7 @@
 // inspection. Every statement component runs on one of these.
 
 #include "database/qzSqlParserQuery.h"
+#include "foundation/qzDbServerSpecificConnectSettings.h"
 #include "platform/fb/fbClient.h"
 
 #include <QObject>
@@ -22,7 +23,6 @@ class TqzDurationMeter;
 class TqzLogger;
 class TqzDbStructureInfo;
 class TqzDbServerUtils;
-class TqzDbServerSpecificConnectSettings;
 class TqzSQL;
 class TParamData;
 class Tstruct;
