@@ -15,7 +15,6 @@
 set -euo pipefail
 
 FB_ROOT_DIST=/usr/lib/x86_64-linux-gnu/firebird/3.0
-FB_SECURITY_DIST=/var/lib/firebird/3.0/system/security3.fdb
 FBGUARD=/usr/sbin/fbguard
 ISQL=/usr/bin/isql-fb
 
@@ -36,7 +35,7 @@ prepare_state() {
 }
 
 install_when_missing() {
-  if [[ -x "$FBGUARD" && -x "$ISQL" && -f "$FB_SECURITY_DIST" ]]; then return; fi
+  if [[ -x "$FBGUARD" && -x "$ISQL" && -f "$FB_ROOT_DIST/intl/libfbintl.so" ]]; then return; fi
   local sudo=""
   if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
   say "installing firebird3.0-server and firebird3.0-utils"
@@ -121,12 +120,16 @@ WireCrypt = Enabled
 UdfAccess = None
 ExternalFileAccess = None
 EOF
-  cp "$FB_SECURITY_DIST" "$STATE/security3.fdb" || die "cannot copy $FB_SECURITY_DIST"
-  chmod 0600 "$STATE/security3.fdb"
+  rm -f "$STATE/security3.fdb"
 
   export FIREBIRD="$root" FIREBIRD_LOCK="$STATE/lock" FIREBIRD_TMP="$STATE/tmp"
   password="$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
-  # Embedded access to the private security database sets the run's SYSDBA password.
+  # A fresh, empty security database of our own (the Srp plugin adds its table on
+  # first use); embedded access to it sets the run's SYSDBA password.
+  echo "CREATE DATABASE '$STATE/security3.fdb' USER 'SYSDBA';" |
+    timeout 30 "$ISQL" -q >/dev/null 2>"$STATE/isql.err" ||
+    { cat "$STATE/isql.err" >&2; die "creating the security database failed"; }
+  chmod 0600 "$STATE/security3.fdb"
   printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" |
     ISC_USER=SYSDBA timeout 30 "$ISQL" -q "$STATE/security3.fdb" >/dev/null 2>"$STATE/isql.err" ||
     { cat "$STATE/isql.err" >&2; die "setting the SYSDBA password failed"; }

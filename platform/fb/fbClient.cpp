@@ -861,7 +861,15 @@ void TFbStatement::Prepare(TFbTransaction *transaction)
                 c.offset = d->outMeta->getOffset(&st, i);
                 c.nullOffset = d->outMeta->getNullOffset(&st, i);
             });
-            QString alias = DecodeText(d->outMeta->getAlias(&st, i), -1, o->charSet.id);
+            const char *aliasText = nullptr, *relationText = nullptr, *fieldText = nullptr;
+            FB_BOOLEAN nullable = true;
+            Guard([&] {
+                aliasText = d->outMeta->getAlias(&st, i);
+                relationText = d->outMeta->getRelation(&st, i);
+                fieldText = d->outMeta->getField(&st, i);
+                nullable = d->outMeta->isNullable(&st, i);
+            });
+            const QString alias = DecodeText(aliasText, -1, o->charSet.id);
             TFieldType ft;
             int size, precision;
             DescribeField(c, ft, size, precision);
@@ -874,9 +882,8 @@ void TFbStatement::Prepare(TFbTransaction *transaction)
                 name = alias + QStringLiteral("_") + QString::number(n);
             auto f = std::make_unique<TField>(name, ft, size);
             f->SetPrecision(precision);
-            f->SetRequired(!Guard([&] { return d->outMeta->isNullable(&st, i); }));
-            f->SetOrigin(DecodeText(d->outMeta->getRelation(&st, i), -1, o->charSet.id),
-                         DecodeText(d->outMeta->getField(&st, i), -1, o->charSet.id));
+            f->SetRequired(!nullable);
+            f->SetOrigin(DecodeText(relationText, -1, o->charSet.id), DecodeText(fieldText, -1, o->charSet.id));
             f->SetReadOnly(f->OriginTable().isEmpty());
             fFields.Add(std::move(f));
         }

@@ -92,6 +92,8 @@ int TField::AsInteger() const
         return 0;
     if (fValue.IsString())
         return StrToInt(fValue.AsString());
+    if (fValue.IsFloat())
+        return static_cast<int>(std::nearbyint(fValue.AsDouble()));  // halves to even, as the platform rounds
     return fValue.AsInteger();
 }
 
@@ -109,6 +111,8 @@ qint64 TField::AsLargeInt() const
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(fValue.AsString()));
         return v;
     }
+    if (fValue.IsFloat())
+        return static_cast<qint64>(std::nearbyint(fValue.AsDouble()));
     return fValue.AsInt64();
 }
 

@@ -26,6 +26,7 @@ protected:
             "CREATE TABLE ALLTYPES (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT, "
             "N NUMERIC(15,4), N6 NUMERIC(18,6), F FLOAT, D DOUBLE PRECISION, DT DATE, TM TIME, TS TIMESTAMP, "
             "C CHAR(10), V VARCHAR(20), U VARCHAR(10) CHARACTER SET UTF8, MEMO BLOB SUB_TYPE 1, "
+            "MEMOU BLOB SUB_TYPE 1 CHARACTER SET UTF8, "
             "BIN BLOB SUB_TYPE 0, BOOL BOOLEAN)")});
     }
     static void TearDownTestSuite()
@@ -67,8 +68,8 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     tr.Start();
     TFbStatement ins(*att);
     ins.SetSql(QStringLiteral(
-        "INSERT INTO ALLTYPES (ID, S, I, B, N, N6, F, D, DT, TM, TS, C, V, U, MEMO, BIN, BOOL) "
-        "VALUES (:ID, :S, :I, :B, :N, :N6, :F, :D, :DT, :TM, :TS, :C, :V, :U, :MEMO, :BIN, :BOOL)"));
+        "INSERT INTO ALLTYPES (ID, S, I, B, N, N6, F, D, DT, TM, TS, C, V, U, MEMO, MEMOU, BIN, BOOL) "
+        "VALUES (:ID, :S, :I, :B, :N, :N6, :F, :D, :DT, :TM, :TS, :C, :V, :U, :MEMO, :MEMOU, :BIN, :BOOL)"));
     QByteArray binary(100000, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<char>(i * 7);
@@ -89,6 +90,7 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     ins.ParamByName(QStringLiteral("V"))->SetAsString(QStringLiteral("trailing  "));
     ins.ParamByName(QStringLiteral("U"))->SetAsString(QStringLiteral("őŰ"));
     ins.ParamByName(QStringLiteral("MEMO"))->SetAsMemo(memo);
+    ins.ParamByName(QStringLiteral("MEMOU"))->SetAsMemo(QStringLiteral("Árvíztűrő tükörfúrógép"));
     ins.ParamByName(QStringLiteral("BIN"))->SetAsBlob(binary);
     ins.ParamByName(QStringLiteral("BOOL"))->SetAsBoolean(true);
     EXPECT_EQ(ins.Execute(tr), 1);
@@ -108,7 +110,7 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     const Expect types[] = {{"ID", ftInteger}, {"S", ftSmallint}, {"I", ftInteger}, {"B", ftLargeint},
                             {"N", ftBCD}, {"N6", ftBCD}, {"F", ftFloat}, {"D", ftFloat}, {"DT", ftDate},
                             {"TM", ftTime}, {"TS", ftDateTime}, {"C", ftFixedChar}, {"V", ftString},
-                            {"U", ftString}, {"MEMO", ftMemo}, {"BIN", ftBlob}, {"BOOL", ftBoolean}};
+                            {"U", ftString}, {"MEMO", ftMemo}, {"MEMOU", ftMemo}, {"BIN", ftBlob}, {"BOOL", ftBoolean}};
     for (const Expect &e : types)
         EXPECT_EQ(FieldTypeName(q.FieldByName(QString::fromLatin1(e.name))->DataType()),
                   FieldTypeName(e.type)) << e.name;
@@ -134,8 +136,17 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     EXPECT_EQ(q.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("trailing  "));
     EXPECT_EQ(q.FieldByName(QStringLiteral("U"))->AsString(), QStringLiteral("őŰ"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("MEMO"))->AsString(), memo);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MEMOU"))->AsString(), QStringLiteral("Árvíztűrő tükörfúrógép"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("BIN"))->AsBytes(), binary);
     EXPECT_TRUE(q.FieldByName(QStringLiteral("BOOL"))->AsBoolean());
+
+    // The server converted the UTF8 columns' text, it did not store WIN1250 bytes.
+    TFbStatement octets(*att);
+    octets.SetSql(QStringLiteral("SELECT OCTET_LENGTH(U), OCTET_LENGTH(MEMOU) FROM ALLTYPES WHERE ID = 1"));
+    octets.Open(tr);
+    EXPECT_EQ(octets.Fields()[0]->AsInteger(), 4);
+    EXPECT_EQ(octets.Fields()[1]->AsInteger(), 31);
+    octets.Close();
 
     q.Next();
     ASSERT_FALSE(q.Eof());
@@ -167,6 +178,7 @@ TEST_F(FbClient, TextFormsFollowTheFormatSettings)
     EXPECT_EQ(q.FieldByName(QStringLiteral("TS0"))->AsString(), QStringLiteral("2026.08.05"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("TS"))->AsString().left(16), QStringLiteral("2026.08.05 10:30"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsString(), QStringLiteral("2,5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("F"))->AsInteger(), 2);  // halves to even
     EXPECT_EQ(q.FieldByName(QStringLiteral("N"))->AsString(), QStringLiteral("1,25"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("True"));
     q.Close();
@@ -383,6 +395,23 @@ TEST_F(FbClient, ErrorsCarryTheServersTextAndCodes)
     tr.Rollback();
 }
 
+TEST_F(FbClient, ColumnsOfUnsupportedTypesAreRefusedWhenDescribed)
+{
+    Exec(QStringLiteral("RECREATE TABLE WITHARRAY (ID INTEGER, A INTEGER[3])"));
+    TFbTransaction tr(*att);
+    tr.Start();
+    TFbStatement q(*att);
+    q.SetSql(QStringLiteral("SELECT ID, A FROM WITHARRAY"));
+    try {
+        q.Open(tr);
+        FAIL() << "an array column was described";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unsupported type: column A is of ARRAY"));
+    }
+    EXPECT_FALSE(q.Prepared());
+    tr.Rollback();
+}
+
 TEST_F(FbClient, DisconnectClosesCursorsAndCommitsOpenTransactions)
 {
     Exec(QStringLiteral("DELETE FROM VHELY WHERE KOD = 'DISC'"));
@@ -418,6 +447,25 @@ TEST_F(FbClient, DisconnectClosesCursorsAndCommitsOpenTransactions)
 
 TEST_F(FbClient, AttachParameters)
 {
+    // A user of the fixture, attaching with a Server and Port given apart from the path.
+    db->CreateUser(QStringLiteral("ZV_CLERK"), QStringLiteral("it's s3cret"));
+    {
+        TFbAttachment clerk;
+        clerk.Attach({QStringLiteral("Server=") + db->Server().Host, QStringLiteral("Port=") + db->Server().Port,
+                      QStringLiteral("Database=") + db->FilePath(), QStringLiteral("User_Name=ZV_CLERK"),
+                      QStringLiteral("Password=it's s3cret"), QStringLiteral("CharacterSet=WIN1250")});
+        TFbTransaction tr(clerk);
+        tr.Start();
+        TFbStatement q(clerk);
+        q.SetSql(QStringLiteral("SELECT CURRENT_USER, (SELECT COUNT(*) FROM VHELY) FROM RDB$DATABASE"));
+        q.Open(tr);
+        EXPECT_EQ(q.Fields()[0]->AsString(), QStringLiteral("ZV_CLERK"));
+        EXPECT_GT(q.Fields()[1]->AsInteger(), 0);
+        q.Close();
+        tr.Commit();
+        clerk.Detach();
+    }
+
     // The configuration item of the 4.0 connections is accepted by the client.
     TFbAttachment other;
     QStringList params = db->ConnectionParams();

@@ -52,6 +52,9 @@ const ParamCase kCases[] = {
      "CREATE OR ALTER PROCEDURE P (A INTEGER) AS BEGIN A = :A; END", {}},
     {"trigger DDL after a comment", "/* t */ RECREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = :x; END",
      "/* t */ RECREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = :x; END", {}},
+    {"alternative quoting", "SELECT q'{it's :x}', Q'#:y#' FROM T WHERE A = :a", "SELECT q'{it's :x}', Q'#:y#' FROM T WHERE A = ?",
+     {"a"}},
+    {"identifier ending in q", "SELECT Aq':b' FROM T", "SELECT Aq':b' FROM T", {}},
     {"unterminated string", "SELECT 'abc :x", "SELECT 'abc :x", {}},
 };
 

@@ -48,6 +48,13 @@ TFbTestDatabase::TFbTestDatabase(const QString &name, int year) : fServer(TFbTes
 
 TFbTestDatabase::~TFbTestDatabase()
 {
+    for (const QString &user : std::as_const(fUsers)) {
+        try {
+            Execute({QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(user)});
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "test user %s not dropped: %s\n", qPrintable(user), qPrintable(ExceptionMessage(e)));
+        }
+    }
     try {
         TFbAttachment att;
         att.Attach(ConnectionParams());
@@ -97,6 +104,20 @@ void TFbTestDatabase::LoadBusinessTables(bool withSeedRows)
     Execute(BusinessTablesDdl());
     if (withSeedRows)
         Execute(BusinessTablesSeedRows());
+}
+
+void TFbTestDatabase::CreateUser(const QString &name, const QString &password)
+{
+    // Names are the tests' own identifiers; the password goes in as a quoted literal.
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    Execute({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(name, quoted)});
+    fUsers << name;
+    Execute({QStringLiteral("GRANT CREATE TABLE TO USER %1").arg(name),
+             QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                            "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 INTO :T DO "
+                            "EXECUTE STATEMENT 'GRANT ALL ON \"' || T || '\" TO USER %1'; END")
+                 .arg(name)});
 }
 
 QStringList BusinessTablesDdl()

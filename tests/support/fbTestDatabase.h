@@ -44,11 +44,15 @@ public:
     void Execute(const QStringList &statements);
     // Creates ARFOLYAM, DEVIZA, VHELY, CNFKOZOS and LOCKEVENT, with seed rows when asked.
     void LoadBusinessTables(bool withSeedRows = true);
+    // A server user (Srp) with the given password, dropped with the database. The
+    // user may read and write every table that exists now and create tables.
+    void CreateUser(const QString &name, const QString &password);
 
 private:
     TFbTestServer fServer;
     QString fFolder;
     QString fFilePath;
+    QStringList fUsers;
 };
 
 // The business system's tables as the tests use them, one statement per item.
