@@ -374,32 +374,36 @@ bool TqzFbStructureInfo::getIndexDetailedDatas(const QString &tableName, QString
     fields.clear();
     flags.clear();
     connectFirst();
-    // A failed read raises: a shorter list would look like a complete answer.
     ++fQueryCount;
-    TqzSQL q(nullptr, fDbConnection, Lines(IndexDetailLines(QuotedStr(FoldTableName(tableName)), false)));
-    q.Open();
-    QString previous;
-    while (!q.Eof()) {
-        const QString index = FoldTableName(GetFieldAsString(q.Fields().Field(0)));
-        const QString field = FoldTableName(GetFieldAsString(q.Fields().Field(1)));
-        if (!Trim(index).isEmpty()) {
-            if (index != previous) {
-                QStringList parts;
-                if (Trim(GetFieldAsString(q.Fields().Field(2))) == QLatin1String("1"))
-                    parts << QStringLiteral("UNIQUE");
-                if (Trim(GetFieldAsString(q.Fields().Field(3))) == QLatin1String("PRIMARY KEY"))
-                    parts << QStringLiteral("PRIMARYKEY");
-                indexName << index;
-                fields << field;
-                flags << parts.join(QLatin1Char('_'));
-                previous = index;
-            } else {
-                fields.last() += QLatin1Char(';') + field;
+    try {
+        TqzSQL q(nullptr, fDbConnection, Lines(IndexDetailLines(QuotedStr(FoldTableName(tableName)), false)));
+        q.Open();
+        QString previous;
+        while (!q.Eof()) {
+            const QString index = FoldTableName(GetFieldAsString(q.Fields().Field(0)));
+            const QString field = FoldTableName(GetFieldAsString(q.Fields().Field(1)));
+            if (!Trim(index).isEmpty()) {
+                if (index != previous) {
+                    QStringList parts;
+                    if (Trim(GetFieldAsString(q.Fields().Field(2))) == QLatin1String("1"))
+                        parts << QStringLiteral("UNIQUE");
+                    if (Trim(GetFieldAsString(q.Fields().Field(3))) == QLatin1String("PRIMARY KEY"))
+                        parts << QStringLiteral("PRIMARYKEY");
+                    indexName << index;
+                    fields << field;
+                    flags << parts.join(QLatin1Char('_'));
+                    previous = index;
+                } else {
+                    fields.last() += QLatin1Char(';') + field;
+                }
             }
+            q.Next();
         }
-        q.Next();
+        q.Close();
+    } catch (const std::exception &) {
+        // The result flag tells the caller that the lists are incomplete.
+        return false;
     }
-    q.Close();
     return true;
 }
 

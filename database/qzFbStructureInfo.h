@@ -49,7 +49,7 @@ public:
     bool getUniqueIndexFields(const QString &tablename, QStringList &fieldList) override;
     bool getUniqueIndexPreferPrimaryFields(const QString &tablename, QStringList &fieldList) override;
     bool onlyNumbersAccepted(const QString &tableName, const QString &fieldName) override;
-    // Raises the failure instead of answering false for a failed read.
+    // False when reading failed (the lists are then incomplete).
     bool getIndexDetailedDatas(const QString &tableName, QStringList &indexName, QStringList &fields,
                                QStringList &flags) override;
     // Raises the failure instead of returning a partial list.

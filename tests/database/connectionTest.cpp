@@ -329,6 +329,22 @@ TEST_F(ConnectionTest, DatabaseShortCuts)
                                   QLatin1Char(';'), true, true));
     EXPECT_EQ(db.getStringListText(QStringLiteral("SELECT ID FROM T ORDER BY ID")),
               QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
+    // A failing command inside the caller's transaction commits nothing of the caller's.
+    db.startTransactionQz(QStringLiteral("caller ---> 1. sor"));
+    db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (7, 'caller')"));
+    EXPECT_FALSE(db.executeScript(QStringLiteral("INSERT INTO NOPE VALUES (1);"), QLatin1Char(';'), true, true));
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(db.TransactionLogStack().size(), 1);
+    EXPECT_TRUE(ReadRows(database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
+    db.rollback();
+    try {
+        db.executeScript(QStringLiteral("INSERT INTO NOPE VALUES (1)"), QLatin1Char(';'), false, false);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\r\n\r\nSender: TqzConnection.executeScript\r\nSqlStr:\r\n"
+                                                        "INSERT INTO NOPE VALUES (1)")));
+    }
+    EXPECT_TRUE(ReadRows(database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
     db.SetConnected(false);
 }
 
