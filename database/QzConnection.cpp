@@ -648,13 +648,19 @@ void SwitchToTransactionalDatabase(TqzSQL *dataset)
     if (!database || !transaction || database == transaction)
         return;
     dataset->oldTransactionalDatabase = database;
-    if (transaction->Connected()) {
-        dataset->SetDatabase(transaction);
-    } else {
-        TqzConnection *clone = database->Clone(transaction);
-        database->addTransactionDatabase(clone);
-        dataset->SetDatabase(clone);
+    TqzConnection *target = transaction;
+    if (!transaction->Connected()) {
+        target = database->Clone(transaction);
+        database->addTransactionDatabase(target);
     }
+    dataset->SetDatabase(target);
+    // When the transaction connection goes, the statement returns to its own database.
+    QObject::connect(target, &QObject::destroyed, dataset, [dataset]() {
+        TqzConnection *old = dataset->oldTransactionalDatabase.data();
+        dataset->oldTransactionalDatabase = nullptr;
+        if (old)
+            dataset->SetDatabase(old);
+    });
 }
 
 // ---- logs ------------------------------------------------------------------------------------

@@ -1,3 +1,5 @@
+#include "database/SQLFuncs.h"
+#include "database/qzDatasetObjs.h"
 #include "database/qzDbStructureInfo.h"
 #include "database/qzFbServerUtils.h"
 #include "database/qztemporarytablelist.h"
@@ -300,6 +302,62 @@ TEST_F(ConnectionTest, CloneKeepsCharacterSetAndLockUserRow)
     EXPECT_TRUE(LockUserRows(database).isEmpty());
 }
 
+TEST_F(ConnectionTest, StatementMovesToItsTransactionDatabase)
+{
+    TFbTestDatabase database(QStringLiteral("trdb"), 2022);
+    database.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER)"), QStringLiteral("INSERT INTO T VALUES (1)")});
+    auto settings = TestServerSettings(database.Server());
+    TTestDatabase db;
+    InitThroughHooks(db, database, *settings);
+    db.SetConnected(true);
+    auto *transactionDb = new TqzConnection;
+    {
+        TqzSQL q(nullptr, &db, QStringLiteral("SELECT ID FROM T"));
+        q.SetTransaction(transactionDb);
+        q.Open();
+        EXPECT_EQ(q.Database(), transactionDb);
+        EXPECT_EQ(q.oldTransactionalDatabase, &db);
+        EXPECT_TRUE(transactionDb->Connected());
+        EXPECT_TRUE(db.ThisDatabaseCopiedFromSelf(transactionDb));
+        EXPECT_TRUE(transactionDb->SelfCopiedFromThisDatabase(&db));
+        EXPECT_EQ(transactionDb->LockUserId(), db.LockUserId());
+        EXPECT_EQ(GetFieldAsInteger(q.Fields().Field(0)), 1);
+        q.Close();
+        delete transactionDb;
+        EXPECT_EQ(q.Database(), &db);
+        EXPECT_FALSE(db.ThisDatabaseCopiedFromSelf(transactionDb));
+        q.Open();
+        EXPECT_FALSE(q.Eof());
+    }
+    EXPECT_EQ(LockUserRows(database).size(), 1);
+    db.SetConnected(false);
+    EXPECT_TRUE(LockUserRows(database).isEmpty());
+}
+
+TEST_F(ConnectionTest, BookmarksFindTheirRecordAgain)
+{
+    TFbTestDatabase database(QStringLiteral("bookmarks"), 2022);
+    database.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER)"), QStringLiteral("INSERT INTO T VALUES (1)"),
+                      QStringLiteral("INSERT INTO T VALUES (2)"), QStringLiteral("INSERT INTO T VALUES (3)")});
+    auto settings = TestServerSettings(database.Server());
+    TTestDatabase db;
+    InitThroughHooks(db, database, *settings);
+    db.SetConnected(true);
+    TqzSQL q(nullptr, &db, QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+    q.Open();
+    q.Next();
+    std::vector<std::unique_ptr<TqzBookmark>> marks;
+    db.saveBookmarks(marks);
+    ASSERT_FALSE(marks.empty());
+    db.restoreBookmarks(marks);
+    EXPECT_EQ(GetFieldAsInteger(q.Fields().Field(0)), 2);
+    SQLExecute(&db, QStringLiteral("DELETE FROM T WHERE ID = 2"), true, true, false, nullptr, false, false);
+    db.restoreBookmarks(marks);
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    db.SetConnected(false);
+}
+
 TEST_F(ConnectionTest, DatabaseShortCuts)
 {
     TFbTestDatabase database(QStringLiteral("shortcuts"), 2022);
@@ -363,6 +421,22 @@ TEST_F(ConnectionTest, ServerUtilitiesOnTheTestServer)
     EXPECT_FALSE(utils->IsThereAnyOtherAttachments());
     other.SetConnected(true);
     EXPECT_TRUE(utils->IsThereAnyOtherAttachments());
+    const QString others = utils->GetOtherAttachmentsString(true);
+    // Firebird 3 reports the address with the client's port.
+    EXPECT_TRUE(others.startsWith(QStringLiteral("Pelkor név: Ismeretlen, Gépnév: Ismeretlen, Távoli cím: 127.0.0.1/")))
+        << others.toStdString();
+    EXPECT_TRUE(others.contains(QStringLiteral(" (Távoli alkalmazás PID:")));
+    EXPECT_FALSE(others.contains(QStringLiteral("\r\n")));
+    EXPECT_FALSE(utils->IsProgramAttachmentExclusive(QStringLiteral("2026"), -1));
+    const int otherId = other.getInteger(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), -1);
+    EXPECT_TRUE(utils->IsProgramAttachmentExclusive(QStringLiteral("2026"), otherId));
+    // The other connection is registered under the same application id.
+    EXPECT_TRUE(utils->IsAppLocked(-1, true));
+    EXPECT_TRUE(sink.Messages.isEmpty());
+    EXPECT_TRUE(utils->IsAppLocked(-1, false));
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_TRUE(sink.Messages[0].startsWith(QStringLiteral("A funkció futtatásakor csak egy felhasználó")));
+    sink.Messages.clear();
 
     EXPECT_TRUE(utils->LockAppEvent(0, 5));  // shared use: counter + 1 whatever n is
     EXPECT_EQ(ReadRows(database, QStringLiteral("SELECT EVENTCOUNTER, EVENTTYPE FROM LOCKEVENT")),
