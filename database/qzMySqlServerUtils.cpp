@@ -1,0 +1,10 @@
+#include "database/qzMySqlServerUtils.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+TqzMySqlServerUtils::TqzMySqlServerUtils(TqzConnection *db) : fDatabase(db)
+{
+    if (!db)
+        throw Exception(QStringLiteral(
+            "TqzMySqlServerUtils - A konstruktornak átadott objektum nem a TqzConnection osztályból származik."));
+}

@@ -1,0 +1,121 @@
+#include "database/SQLFuncs.h"
+#include "tests/database/dbConnectionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SqlExecuteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZV_REQUIRE_FIREBIRD();
+        database = std::make_unique<TFbTestDatabase>(QStringLiteral("sqlexec"), 2022);
+        database->LoadBusinessTables(true);
+        database->Execute({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))")});
+        settings = TestServerSettings(database->Server());
+        InitThroughHooks(db, *database, *settings);
+        db.SetConnected(true);
+    }
+    void TearDown() override
+    {
+        if (db.Connected())
+            db.SetConnected(false);
+    }
+    QStringList Ids() { return ReadRows(*database, QStringLiteral("SELECT ID FROM T ORDER BY ID")); }
+
+    TLoopbackResolver resolver;
+    THostResolverGuard resolverGuard{&resolver};
+    TRecordingSink sink;
+    TGuiMessageSinkGuard sinkGuard{&sink};
+    std::unique_ptr<TFbTestDatabase> database;
+    std::unique_ptr<TqzDbServerSettings> settings;
+    TTestDatabase db;
+};
+
+TEST_F(SqlExecuteTest, SuccessfulStatementsAreCommittedWhateverTheFlags)
+{
+    struct Case
+    {
+        bool ownTransaction;
+        bool hardCommit;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    int id = 1;
+    for (const Case &c : cases) {
+        EXPECT_TRUE(SQLExecute(&db, QStringLiteral("INSERT INTO T VALUES (%1, 'x')").arg(id), c.ownTransaction,
+                               c.hardCommit, false, nullptr, false, false));
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_TRUE(db.TransactionLogStack().isEmpty());
+        EXPECT_EQ(Ids().size(), id) << "case " << id;
+        ++id;
+    }
+}
+
+TEST_F(SqlExecuteTest, FailuresRollBackAndAreReportedAsAsked)
+{
+    const QString failing = QStringLiteral("INSERT INTO T VALUES (NULL, 'nope')");
+    struct Case
+    {
+        bool showError;
+        bool silent;
+        bool raises;
+        int messages;
+    } cases[] = {{false, false, true, 0}, {true, false, false, 1}, {true, true, false, 0}, {false, true, false, 0}};
+    for (const Case &c : cases) {
+        sink.Messages.clear();
+        bool raised = false;
+        QString text;
+        try {
+            EXPECT_FALSE(SQLExecute(&db, failing, true, false, c.showError, nullptr, c.silent, false));
+        } catch (const std::exception &e) {
+            raised = true;
+            text = ExceptionMessage(e);
+        }
+        EXPECT_EQ(raised, c.raises);
+        if (raised) {
+            EXPECT_TRUE(text.contains(QStringLiteral("validation error for column"))) << text.toStdString();
+        }
+        ASSERT_EQ(sink.Messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(sink.Messages[0].endsWith(QStringLiteral("\r\n\n") + failing));
+        }
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_TRUE(db.TransactionLogStack().isEmpty());
+    }
+    EXPECT_TRUE(Ids().isEmpty());
+}
+
+TEST_F(SqlExecuteTest, AFailureInsideTheCallersTransactionLeavesNothingOfItsOwn)
+{
+    db.startTransactionQz(QStringLiteral("caller ---> 1. sor"));
+    EXPECT_TRUE(SQLExecute(&db, QStringLiteral("INSERT INTO T VALUES (1, 'a')"), true, true, false, nullptr, false, false));
+    // A duplicate key fails inside the nested level; the caller's insert stays.
+    EXPECT_THROW(SQLExecute(&db, QStringLiteral("INSERT INTO T VALUES (1, 'b')"), true, true, false, nullptr, false, false),
+                 EDatabaseError);
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(db.TransactionLogStack().size(), 1);
+    db.commit();
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(SqlExecuteTest, NamedParametersKeepOutsideTextOutOfTheStatement)
+{
+    const QString code = QStringLiteral("X'); DELETE FROM ARFOLYAM; --");
+    EXPECT_TRUE(SQLExecute(&db, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (:id, :name)"),
+                           TqzSqlParamValues{{QStringLiteral("id"), TVariant::FromInteger(5)},
+                                             {QStringLiteral("name"), TVariant::FromString(code)}},
+                           true, false, false, nullptr, false, false));
+    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT NAME FROM T WHERE ID = 5")), QStringList{code});
+    EXPECT_FALSE(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ARFOLYAM")).value(0) == QStringLiteral("0"));
+}
+
+TEST_F(SqlExecuteTest, FieldExistsIgnoresCase)
+{
+    EXPECT_TRUE(FieldExists(&db, QStringLiteral("deviza"), QStringLiteral("nincslekerdezes")));
+    EXPECT_TRUE(FieldExists(&db, QStringLiteral("DEVIZA"), QStringLiteral("NINCSLEKERDEZES")));
+    EXPECT_FALSE(FieldExists(&db, QStringLiteral("deviza"), QStringLiteral("nosuchcolumn")));
+    EXPECT_FALSE(FieldExists(&db, QStringLiteral("nosuchtable"), QStringLiteral("kod")));
+}
+
+} // namespace
