@@ -152,8 +152,10 @@ bool ReadInteger(const QString &text, int bits, qint64 &value)
         acc = acc * base + digit;
     }
     if (hex) {
-        qint64 v = bits == 64 ? static_cast<qint64>(acc) : static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(acc)));
-        value = negative ? -v : v;
+        // Negated in unsigned arithmetic: "-$8000000000000000" wraps instead of overflowing.
+        const quint64 bitsValue = bits == 64 ? acc : quint64(qint64(qint32(quint32(acc))));
+        const quint64 result = negative ? 0 - bitsValue : bitsValue;
+        value = bits == 64 ? static_cast<qint64>(result) : static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(result)));
         return true;
     }
     if (acc > signedLimit + (negative ? 1 : 0))
