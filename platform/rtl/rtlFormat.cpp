@@ -441,6 +441,7 @@ struct TPicture
     bool scientific = false;
     bool expSign = false;  // "E+" writes "+" for positive exponents
     int expDigits = 0;
+    bool digits = false;   // any "0" or "#" placeholder
 };
 
 // Splits a picture into its sections, honouring quoted literals.
@@ -491,6 +492,7 @@ TPicture ParsePicture(const QString &section)
         const bool isPlaceholder = c == QLatin1Char('0') || c == QLatin1Char('#');
         if (!afterPlaceholders && isPlaceholder) {
             seenPlaceholder = true;
+            p.digits = true;
             if (p.hasPoint) {
                 ++p.fracDigits;
                 if (c == QLatin1Char('0'))
@@ -548,6 +550,9 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
         section = sections[2];
     }
     const TPicture p = ParsePicture(section);
+    // A section without digit placeholders ("0.00;-0.00;'none'") is its literal text alone.
+    if (!p.digits)
+        return p.prefix + p.suffix;
     QString number;
     bool negative = false;
     if (p.scientific) {

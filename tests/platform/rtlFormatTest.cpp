@@ -75,6 +75,17 @@ TEST(RtlConversions, FloatToStr)
     };
     for (const auto &c : number)
         EXPECT_EQ(FloatToStrF(c.value, ffNumber, 8, 2, WizardSettings()), S(c.text)) << c.text;
+
+    struct { const char *format; double value; const char *text; } pictures[] = {
+        {"0.00", 27, "27.00"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"0.00;(0.00);zero", -3.456, "(3.46)"},
+        {"0.00;(0.00);zero", 0, "zero"},  // a section of literal text only
+        {"0.0E+00", 12345, "1.2E+04"},
+        {"\"Ft \"#,##0", 1234567, "Ft 1,234,567"},
+    };
+    for (const auto &c : pictures)
+        EXPECT_EQ(FormatFloat(S(c.format), c.value, WizardSettings()), S(c.text)) << c.format;
 }
 
 TEST(RtlConversions, TryStrToFloat)
