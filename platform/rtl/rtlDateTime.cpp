@@ -10,17 +10,23 @@ namespace {
 // Day number of 1899-12-30 counted like QDate::toJulianDay.
 constexpr qint64 kJulianDayOfZero = 2415019; // QDate(1899, 12, 30).toJulianDay()
 
+// Days beyond this (some 270 million years) have no calendar date here.
+constexpr double kMaxDays = 1e11;
+
 // Splits a value into whole days and milliseconds of the day. The fraction of a
-// negative value is the time of day as well (-1.25 is 1899.12.29 06:00).
+// negative value is the time of day as well (-1.25 is 1899.12.29 06:00). A time
+// rounded up to midnight belongs to the next calendar day, whatever the sign.
 void SplitValue(TDateTime value, qint64 &days, qint64 &msec)
 {
+    if (!std::isfinite(value) || std::fabs(value) > kMaxDays)
+        throw EConvertError(QStringLiteral("Invalid date-time value"));
     const double whole = std::trunc(value);
     double fraction = std::fabs(value - whole);
     days = static_cast<qint64>(whole);
     msec = std::llround(fraction * MSecsPerDay);
     if (msec >= MSecsPerDay) {
         msec -= MSecsPerDay;
-        days += value < 0 ? -1 : 1;
+        ++days;
     }
 }
 } // namespace

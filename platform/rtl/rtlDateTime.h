@@ -24,6 +24,9 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &time);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 
+// Decoding (and everything built on it) rounds to the millisecond, a time rounded
+// up to midnight giving the next day; NaN, infinities and values beyond 1e11 days
+// raise EConvertError.
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
 void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
 void DecodeDateTime(TDateTime value, int &year, int &month, int &day,
@@ -38,7 +41,7 @@ int DayOfWeek(TDateTime value);
 // 1 = Monday ... 7 = Sunday.
 int DayOfTheWeek(TDateTime value);
 
-// Whole days (fraction dropped towards zero) and the time-of-day part.
+// The calendar day (as decoded) and the time-of-day part.
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 

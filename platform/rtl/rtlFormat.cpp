@@ -152,8 +152,10 @@ bool ReadInteger(const QString &text, int bits, qint64 &value)
         acc = acc * base + digit;
     }
     if (hex) {
-        qint64 v = bits == 64 ? static_cast<qint64>(acc) : static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(acc)));
-        value = negative ? -v : v;
+        // Negated in unsigned arithmetic: "-$8000000000000000" wraps instead of overflowing.
+        const quint64 bitsValue = bits == 64 ? acc : quint64(qint64(qint32(quint32(acc))));
+        const quint64 result = negative ? 0 - bitsValue : bitsValue;
+        value = bits == 64 ? static_cast<qint64>(result) : static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(result)));
         return true;
     }
     if (acc > signedLimit + (negative ? 1 : 0))
@@ -439,6 +441,7 @@ struct TPicture
     bool scientific = false;
     bool expSign = false;  // "E+" writes "+" for positive exponents
     int expDigits = 0;
+    bool digits = false;   // any "0" or "#" placeholder
 };
 
 // Splits a picture into its sections, honouring quoted literals.
@@ -489,6 +492,7 @@ TPicture ParsePicture(const QString &section)
         const bool isPlaceholder = c == QLatin1Char('0') || c == QLatin1Char('#');
         if (!afterPlaceholders && isPlaceholder) {
             seenPlaceholder = true;
+            p.digits = true;
             if (p.hasPoint) {
                 ++p.fracDigits;
                 if (c == QLatin1Char('0'))
@@ -546,6 +550,9 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
         section = sections[2];
     }
     const TPicture p = ParsePicture(section);
+    // A section without digit placeholders ("0.00;-0.00;'none'") is its literal text alone.
+    if (!p.digits)
+        return p.prefix + p.suffix;
     QString number;
     bool negative = false;
     if (p.scientific) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <cmath>
+#include <limits>
 
 #define ZV_VARIANT_CTOR(name, ctype, kind, store)                                 \
     TVariant TVariant::name(ctype v)                                              \
@@ -48,12 +49,34 @@ bool TVariant::IsOrdinal() const
 }
 
 namespace {
-[[noreturn]] void CannotConvert(TVarType from, const char *to)
+QLatin1String TypeName(TVarType type)
 {
     static const char *const names[] = {"Empty", "Null", "Smallint", "Integer", "Int64", "Byte",
                                         "Boolean", "Double", "Currency", "Date", "String"};
+    return QLatin1String(names[static_cast<int>(type)]);
+}
+
+[[noreturn]] void CannotConvert(TVarType from, const char *to)
+{
     throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                            .arg(QLatin1String(names[static_cast<int>(from)]), QLatin1String(to)));
+                            .arg(TypeName(from), QLatin1String(to)));
+}
+
+[[noreturn]] void Overflow(TVarType from, const char *to)
+{
+    throw EConvertError(QStringLiteral("Overflow while converting variant of type (%1) into type (%2)")
+                            .arg(TypeName(from), QLatin1String(to)));
+}
+
+// The nearest integer, halves to even; a value outside the 64-bit range (or not
+// a number) raises instead of converting to an arbitrary integer.
+qint64 RoundToInt64(double value, TVarType from)
+{
+    const double rounded = std::nearbyint(value);
+    // 2^63 is exactly representable; every double below it converts.
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+        Overflow(from, "Int64");
+    return static_cast<qint64>(rounded);
 }
 } // namespace
 
@@ -77,14 +100,14 @@ qint64 TVariant::AsInt64() const
     if (IsOrdinal())
         return std::get<qint64>(fValue);
     if (IsFloat() || IsDate())
-        return static_cast<qint64>(std::nearbyint(std::get<double>(fValue)));
+        return RoundToInt64(std::get<double>(fValue), fType);
     if (IsString()) {
         qint64 v;
         if (TryStrToInt64(std::get<QString>(fValue), v))
             return v;
         double d;
         if (TryStrToFloat(std::get<QString>(fValue), d))
-            return static_cast<qint64>(std::nearbyint(d));
+            return RoundToInt64(d, fType);
         throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Int64)"));
     }
     CannotConvert(fType, "Int64");
@@ -92,7 +115,10 @@ qint64 TVariant::AsInt64() const
 
 int TVariant::AsInteger() const
 {
-    return static_cast<int>(AsInt64());
+    const qint64 value = AsInt64();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        Overflow(fType, "Integer");
+    return static_cast<int>(value);
 }
 
 bool TVariant::AsBoolean() const

@@ -35,7 +35,8 @@ public:
     bool IsString() const { return fType == TVarType::String; }
     bool IsDate() const { return fType == TVarType::Date; }
 
-    // Conversions (floats to integers round halves to even); a string converts with the process-wide format settings and
+    // Conversions (floats to integers round halves to even; a value out of the target's
+    // range raises EConvertError "Overflow while converting ..."); a string converts with the process-wide format settings and
     // raises EConvertError when it does not; empty and null raise as well.
     qint64 AsInt64() const;
     int AsInteger() const;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <limits>
 
 namespace {
 const QString S(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -74,6 +75,17 @@ TEST(RtlConversions, FloatToStr)
     };
     for (const auto &c : number)
         EXPECT_EQ(FloatToStrF(c.value, ffNumber, 8, 2, WizardSettings()), S(c.text)) << c.text;
+
+    struct { const char *format; double value; const char *text; } pictures[] = {
+        {"0.00", 27, "27.00"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"0.00;(0.00);zero", -3.456, "(3.46)"},
+        {"0.00;(0.00);zero", 0, "zero"},  // a section of literal text only
+        {"0.0E+00", 12345, "1.2E+04"},
+        {"\"Ft \"#,##0", 1234567, "Ft 1,234,567"},
+    };
+    for (const auto &c : pictures)
+        EXPECT_EQ(FormatFloat(S(c.format), c.value, WizardSettings()), S(c.text)) << c.format;
 }
 
 TEST(RtlConversions, TryStrToFloat)
@@ -124,6 +136,26 @@ TEST(RtlConversions, TryStrToInt)
         EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
         EXPECT_EQ(StrToIntDef(S(c.text), -1), c.ok ? c.value : -1) << c.text;
     }
+
+    struct { const char *text; bool ok; qint64 value; } wide[] = {
+        {"9223372036854775807", true, std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", false, 0},
+        {"$FFFFFFFFFFFFFFFF", true, -1},  // hexadecimal uses the full width and wraps
+        {"-$8000000000000000", true, std::numeric_limits<qint64>::min()},
+        {"-$1", true, -1},
+        {"$10000000000000000", false, 0},
+    };
+    for (const auto &c : wide) {
+        qint64 value = -99;
+        EXPECT_EQ(TryStrToInt64(S(c.text), value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
+    }
+    int narrow = 0;
+    EXPECT_TRUE(TryStrToInt(S("-$80000000"), narrow));
+    EXPECT_EQ(narrow, std::numeric_limits<int>::min());
+    EXPECT_TRUE(TryStrToInt(S("$FFFFFFFF"), narrow));
+    EXPECT_EQ(narrow, -1);
 }
 
 TEST(RtlConversions, TryStrToDate)
