@@ -53,7 +53,7 @@ int GetFieldAsInteger(const TField *field)
 {
     Checked(field);
     if (IsFloatField(field->DataType()))
-        return static_cast<int>(std::nearbyint(GetFieldAsFloat(field)));  // halves to even
+        return TVariant::FromDouble(GetFieldAsFloat(field)).AsInteger();  // halves to even; out of range raises
     return TrimStrToInt(field->AsString());
 }
 

@@ -92,9 +92,7 @@ int TField::AsInteger() const
         return 0;
     if (fValue.IsString())
         return StrToInt(fValue.AsString());
-    if (fValue.IsFloat())
-        return static_cast<int>(std::nearbyint(fValue.AsDouble()));  // halves to even, as the platform rounds
-    return fValue.AsInteger();
+    return fValue.AsInteger();  // floats round halves to even; out of range raises
 }
 
 qint64 TField::AsLargeInt() const
@@ -103,7 +101,7 @@ qint64 TField::AsLargeInt() const
         return 0;
     if (fDataType == ftBCD || fDataType == ftFMTBcd) {
         const double p = Pow10(fSize);
-        return static_cast<qint64>(std::nearbyint(static_cast<double>(fBcd) / p));
+        return TVariant::FromDouble(static_cast<double>(fBcd) / p).AsInt64();
     }
     if (fValue.IsString()) {
         qint64 v;
@@ -111,8 +109,6 @@ qint64 TField::AsLargeInt() const
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(fValue.AsString()));
         return v;
     }
-    if (fValue.IsFloat())
-        return static_cast<qint64>(std::nearbyint(fValue.AsDouble()));
     return fValue.AsInt64();
 }
 
@@ -160,8 +156,12 @@ void TField::SetValue(const TVariant &value)
 {
     fValue = value.IsEmpty() ? TVariant::Null() : value;
     fBytes.clear();
-    if ((fDataType == ftBCD || fDataType == ftFMTBcd) && !fValue.IsNull())
-        fBcd = static_cast<qint64>(std::llround(fValue.AsDouble() * Pow10(fSize)));
+    if ((fDataType == ftBCD || fDataType == ftFMTBcd) && !fValue.IsNull()) {
+        const double scaled = fValue.AsDouble() * Pow10(fSize);
+        if (!(std::fabs(scaled) < 9.2e18))
+            throw EConvertError(QStringLiteral("'%1' does not fit the field %2").arg(fValue.AsString(), fFieldName));
+        fBcd = static_cast<qint64>(std::llround(scaled));
+    }
 }
 
 void TField::SetBytes(const QByteArray &bytes)

@@ -88,6 +88,21 @@ TEST(FieldRoutines, ValuesTable)
     }
 }
 
+TEST(FieldRoutines, FloatsBeyondTheIntegerRangeRaise)
+{
+    TMemoryDataSet ds;
+    TField *f = ds.AddField(QStringLiteral("F"), ftFloat);
+    f->SetValue(TVariant::FromDouble(3e9));
+    EXPECT_THROW(GetFieldAsInteger(f), EConvertError);
+    EXPECT_THROW(f->AsInteger(), EConvertError);
+    EXPECT_EQ(f->AsLargeInt(), 3000000000LL);
+    f->SetValue(TVariant::FromDouble(1e300));
+    EXPECT_THROW(f->AsLargeInt(), EConvertError);
+
+    TField *bcd = ds.AddField(QStringLiteral("N"), ftBCD, 4);
+    EXPECT_THROW(bcd->SetValue(TVariant::FromDouble(1e20)), EConvertError);
+}
+
 TEST(FieldRoutines, NullSetOfTheRowCountsAsNull)
 {
     TMemoryDataSet ds;
