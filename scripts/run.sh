@@ -9,8 +9,7 @@ bash "$ROOT/scripts/build.sh"
 
 if [[ ! -x "$BUILD/zorvant" ]]; then
   echo "The wizard is not built yet: only the runtime layer and the foundation exist."
-  echo "Running the tests of what exists instead."
-  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)"
-  exit 0
+  echo "Running the tests of what exists instead (with the private Firebird test server)."
+  exec bash "$ROOT/scripts/test.sh"
 fi
 exec "$BUILD/zorvant" "$@"
