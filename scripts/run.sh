@@ -8,7 +8,7 @@ bash "$ROOT/scripts/setup.sh"
 bash "$ROOT/scripts/build.sh"
 
 if [[ ! -x "$BUILD/zorvant" ]]; then
-  echo "The wizard is not built yet: only the runtime layer and the foundation exist."
+  echo "The wizard is not built yet: there is no program to run."
   echo "Running the tests of what exists instead (with the private Firebird test server)."
   exec bash "$ROOT/scripts/test.sh"
 fi
