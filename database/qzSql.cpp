@@ -441,7 +441,27 @@ int TqzSQL::ExecSQL(bool ExecDirect)
         TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
         if (!transaction)
             throw Exception(QStringLiteral("TqzSql : no transaction! \r") + fSqlText);
-        Statement().Execute(*transaction);
+        try {
+            Statement().Execute(*transaction);
+        } catch (...) {
+            // Give the layer back: the server undid the statement, and a layer kept
+            // here would carry this component's next statement past the caller's
+            // transaction (a private one) or into an ended one (the connection's).
+            if (ftransactionLayerOwner == qztrl_own && fTransactonLayer) {
+                TFbTransaction *layer = fTransactonLayer;
+                fEngineTransaction = nullptr;
+                fTransactonLayer = nullptr;
+                try {
+                    if (layer->Active())
+                        layer->Rollback();
+                } catch (...) {
+                }
+                db->FreeTransaction(layer);
+            } else {
+                CommitAndFreeTR(true);
+            }
+            throw;
+        }
         CommitAndFreeTR(false);
     }
     try {
