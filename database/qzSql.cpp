@@ -500,12 +500,15 @@ void TqzSQL::Open()
 void TqzSQL::SetActive(bool value)
 {
     if (value) {
+        fisReturning = UpperCaseAscii(fSqlText).contains(QLatin1String("RETURNING"));
+        // Opening a RETURNING statement runs it again: an open one is closed first.
+        if (Active() && fisReturning)
+            Close();
         if (Active())
             return;
         ClearNonDataFieldDefaults(this);
         if ((FParamsCheck && ParamsCheckEnabled) || FdirectParamsCheck)
             checkParams();
-        fisReturning = UpperCaseAscii(fSqlText).contains(QLatin1String("RETURNING"));
         fisselect = true;
         OpenCursor();
     } else {

@@ -155,6 +155,13 @@ TEST_F(QzSqlTest, LayerRulesForStoredProceduresReturningAndOuterTransactions)
     ret.Close();
     EXPECT_EQ(CountOutside(QStringLiteral("WHERE NAME = 'r'")), 1);
 
+    // Opening an open RETURNING statement again runs it again.
+    TqzSQL add(nullptr, &db, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (20, 'ret') RETURNING ID"));
+    add.Open();
+    add.Open();
+    add.Close();
+    EXPECT_EQ(CountOutside(QStringLiteral("WHERE NAME = 'ret'")), 2);
+
     TFbTransaction *outer = db.CreateAndGetTransaction(false);
     outer->Start();
     TqzSQL u(nullptr, &db, QStringLiteral("UPDATE T SET NAME = 'o' WHERE ID = 1"));
