@@ -208,8 +208,12 @@ TEST_F(ConnectionTest, DoNtLockDatabaseInsertsNothing)
     db.SetConnected(true);
     EXPECT_NE(db.LockUserId(), 0);
     EXPECT_TRUE(LockUserRows(database).isEmpty());
+    // The drawn id was never inserted by this connection: a row that another
+    // connection holds under it stays at the disconnect.
+    database.Execute({QStringLiteral("INSERT INTO LOCKUSER (USERID, USERNAME) VALUES (%1, 'OTHER')").arg(db.LockUserId())});
     db.SetConnected(false);
     EXPECT_EQ(db.LockUserId(), 0);
+    EXPECT_EQ(LockUserRows(database).size(), 1);
 }
 
 TEST_F(ConnectionTest, OldLockTablesAreCompletedAndTheShortNameRetrySucceeds)
