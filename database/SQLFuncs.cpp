@@ -26,7 +26,8 @@ bool SQLExecute(TqzConnection *database, const QString &sql, const TqzSqlParamVa
     bool result = false;
     bool started = false;
     try {
-        if (ownTransaction) {
+        // Without a connection nothing starts; the statement reports the missing database.
+        if (ownTransaction && tr) {
             tr->startTransactionQz(true, QStringLiteral("SQLFuncs ---> 2611. sor"));
             started = true;
         }
@@ -34,7 +35,7 @@ bool SQLExecute(TqzConnection *database, const QString &sql, const TqzSqlParamVa
         for (const auto &param : params)
             q.ParamByName(param.first)->SetValue(param.second);
         q.ExecSQL(false);
-        if (ownTransaction) {
+        if (started) {
             if (hardCommit)
                 tr->commit();
             else

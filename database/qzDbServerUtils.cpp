@@ -20,7 +20,7 @@ QString TqzDbServerUtils::GetApp(qint16 ID)
 
 QString TqzDbServerUtils::GetAppShort(qint16 ID)
 {
-    static const char *const names[] = {"PENZ", "BERS", "KESZ", "SZAM", "TARG", "HAZI", "RENDS", "KONT"};
+    static const char *const names[] = {"PENZ", "BERS", "KESZ", "SZAM", "TARG", "HAZI", "REND", "KONT"};
     if (ID >= 1 && ID <= 8)
         return QString::fromLatin1(names[ID - 1]);
     return QStringLiteral("Ismeretlen");

@@ -441,7 +441,27 @@ int TqzSQL::ExecSQL(bool ExecDirect)
         TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
         if (!transaction)
             throw Exception(QStringLiteral("TqzSql : no transaction! \r") + fSqlText);
-        Statement().Execute(*transaction);
+        try {
+            Statement().Execute(*transaction);
+        } catch (...) {
+            // Give the layer back: the server undid the statement, and a layer kept
+            // here would carry this component's next statement past the caller's
+            // transaction (a private one) or into an ended one (the connection's).
+            if (ftransactionLayerOwner == qztrl_own && fTransactonLayer) {
+                TFbTransaction *layer = fTransactonLayer;
+                fEngineTransaction = nullptr;
+                fTransactonLayer = nullptr;
+                try {
+                    if (layer->Active())
+                        layer->Rollback();
+                } catch (...) {
+                }
+                db->FreeTransaction(layer);
+            } else {
+                CommitAndFreeTR(true);
+            }
+            throw;
+        }
         CommitAndFreeTR(false);
     }
     try {
@@ -480,12 +500,15 @@ void TqzSQL::Open()
 void TqzSQL::SetActive(bool value)
 {
     if (value) {
+        fisReturning = UpperCaseAscii(fSqlText).contains(QLatin1String("RETURNING"));
+        // Opening a RETURNING statement runs it again: an open one is closed first.
+        if (Active() && fisReturning)
+            Close();
         if (Active())
             return;
         ClearNonDataFieldDefaults(this);
         if ((FParamsCheck && ParamsCheckEnabled) || FdirectParamsCheck)
             checkParams();
-        fisReturning = UpperCaseAscii(fSqlText).contains(QLatin1String("RETURNING"));
         fisselect = true;
         OpenCursor();
     } else {

@@ -958,6 +958,13 @@ void BuildInput(TFbAttachment::Impl *o, IStatement *stmt, ITransaction *tra, con
                 pl.bytes = EncodeText(v.AsString(), o->charSet.id);
                 Guard([&] { builder->setCharSet(&st, i, o->charSet.id); });
             }
+            // The message's length word has 16 bits: a longer text would arrive cut.
+            if (pl.bytes.size() > 65535)
+                throw EDatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation: "
+                                                    "the text of parameter \"%1\" is %2 bytes long")
+                                         .arg(markers.at(i))
+                                         .arg(pl.bytes.size()),
+                                     -303, isc_arith_except);
             setType(i, SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(pl.bytes.size(), 1)), 0);
             continue;
         case TVarType::SmallInt:

@@ -1,6 +1,7 @@
 #include "database/SQLFuncs.h"
 #include "database/qzDatasetObjs.h"
 #include "database/qzDbStructureInfo.h"
+#include "database/qzDefaultDbServerUtils.h"
 #include "database/qzFbServerUtils.h"
 #include "database/qztemporarytablelist.h"
 #include "foundation/qzBaseNoDbStringFuncs.h"
@@ -77,6 +78,19 @@ TEST(ConnectionPure, InitConnectionParamsAndMaskedPassword)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("MySQL driver not available")));
     }
     EXPECT_FALSE(db.Connected());
+}
+
+TEST(ConnectionPure, ApplicationNamesAndShortKeys)
+{
+    TqzDefaultDbServerUtils utils;
+    for (qint16 id = 1; id <= 8; ++id) {
+        EXPECT_EQ(utils.GetAppShort(id).size(), 4) << id;
+        EXPECT_NE(utils.GetApp(id), QStringLiteral("Ismeretlen")) << id;
+    }
+    for (qint16 id : {qint16(0), qint16(9), qint16(-1)}) {
+        EXPECT_EQ(utils.GetApp(id), QStringLiteral("Ismeretlen"));
+        EXPECT_EQ(utils.GetAppShort(id), QStringLiteral("Ismeretlen"));
+    }
 }
 
 TEST(ConnectionPure, LogItemFormat)
@@ -208,8 +222,12 @@ TEST_F(ConnectionTest, DoNtLockDatabaseInsertsNothing)
     db.SetConnected(true);
     EXPECT_NE(db.LockUserId(), 0);
     EXPECT_TRUE(LockUserRows(database).isEmpty());
+    // The drawn id was never inserted by this connection: a row that another
+    // connection holds under it stays at the disconnect.
+    database.Execute({QStringLiteral("INSERT INTO LOCKUSER (USERID, USERNAME) VALUES (%1, 'OTHER')").arg(db.LockUserId())});
     db.SetConnected(false);
     EXPECT_EQ(db.LockUserId(), 0);
+    EXPECT_EQ(LockUserRows(database).size(), 1);
 }
 
 TEST_F(ConnectionTest, OldLockTablesAreCompletedAndTheShortNameRetrySucceeds)

@@ -155,6 +155,13 @@ TEST_F(QzSqlTest, LayerRulesForStoredProceduresReturningAndOuterTransactions)
     ret.Close();
     EXPECT_EQ(CountOutside(QStringLiteral("WHERE NAME = 'r'")), 1);
 
+    // Opening an open RETURNING statement again runs it again.
+    TqzSQL add(nullptr, &db, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (20, 'ret') RETURNING ID"));
+    add.Open();
+    add.Open();
+    add.Close();
+    EXPECT_EQ(CountOutside(QStringLiteral("WHERE NAME = 'ret'")), 2);
+
     TFbTransaction *outer = db.CreateAndGetTransaction(false);
     outer->Start();
     TqzSQL u(nullptr, &db, QStringLiteral("UPDATE T SET NAME = 'o' WHERE ID = 1"));
@@ -170,6 +177,27 @@ TEST_F(QzSqlTest, LayerRulesForStoredProceduresReturningAndOuterTransactions)
     u.ExecSQL();
     EXPECT_EQ(u.transactionLayerOwner(), qztrl_own);
     db.FreeTransaction(outer);
+}
+
+TEST_F(QzSqlTest, AFailedExecutionGivesItsLayerBack)
+{
+    // The internal statement of the database is run again and again: after a
+    // failure outside a transaction, the next run belongs to the caller's
+    // transaction and goes with its rollback.
+    EXPECT_THROW(db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (NULL, 'fails')")), EDatabaseError);
+    EXPECT_EQ(db.qzSQL()->TransactionLayer(), nullptr);
+    db.startTransactionQz(QStringLiteral("caller ---> 1. sor"));
+    db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (10, 'rolled back')"));
+    EXPECT_EQ(db.qzSQL()->transactionLayerOwner(), qztrl_con);
+    db.rollback();
+    EXPECT_EQ(CountOutside(QStringLiteral("WHERE ID = 10")), 0);
+
+    // After a failure inside a transaction, the next run outside it takes its own layer.
+    db.startTransactionQz(QStringLiteral("caller ---> 2. sor"));
+    EXPECT_THROW(db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (NULL, 'fails')")), EDatabaseError);
+    db.rollback();
+    db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (11, 'committed')"));
+    EXPECT_EQ(CountOutside(QStringLiteral("WHERE ID = 11")), 1);
 }
 
 TEST_F(QzSqlTest, PreparedOnceRunManyTimes)

@@ -86,6 +86,53 @@ TEST_F(SqlExecuteTest, FailuresRollBackAndAreReportedAsAsked)
     EXPECT_TRUE(Ids().isEmpty());
 }
 
+TEST_F(SqlExecuteTest, AFailingCommitRollsBackAndIsReported)
+{
+    // The server refuses to commit a transaction that wrote this name.
+    database->Execute({QStringLiteral("CREATE EXCEPTION E_NOCOMMIT 'commit refused'"),
+                       QStringLiteral("CREATE TRIGGER TR_NOCOMMIT ON TRANSACTION COMMIT AS BEGIN "
+                                      "IF (EXISTS (SELECT 1 FROM T WHERE NAME = 'nocommit')) THEN EXCEPTION E_NOCOMMIT; END")});
+    // Database triggers are read when a connection attaches.
+    db.SetConnected(false);
+    db.SetConnected(true);
+    const QString sql = QStringLiteral("INSERT INTO T VALUES (1, 'nocommit')");
+    struct Case
+    {
+        bool ownTransaction;
+        bool hardCommit;
+        bool showError;
+        bool silent;
+    } cases[] = {{true, false, false, false}, {true, true, false, false}, {true, false, true, false},
+                 {true, false, false, true},  {false, false, false, false}, {false, false, false, true}};
+    for (const Case &c : cases) {
+        sink.Messages.clear();
+        bool raised = false;
+        try {
+            EXPECT_FALSE(SQLExecute(&db, sql, c.ownTransaction, c.hardCommit, c.showError, nullptr, c.silent, false));
+        } catch (const EDatabaseError &e) {
+            raised = true;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("commit refused"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(raised, !c.showError && !c.silent);
+        EXPECT_EQ(sink.Messages.size(), c.showError && !c.silent ? 1 : 0);
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_TRUE(db.TransactionLogStack().isEmpty());
+        EXPECT_TRUE(Ids().isEmpty());
+    }
+}
+
+TEST_F(SqlExecuteTest, NoConnectionIsAReportedFailure)
+{
+    EXPECT_FALSE(SQLExecute(nullptr, QStringLiteral("INSERT INTO T VALUES (1, 'x')"), true, false, false, nullptr, true,
+                            false));
+    try {
+        SQLExecute(nullptr, QStringLiteral("INSERT INTO T VALUES (1, 'x')"), true, false, false, nullptr, false, false);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("TqzSql : database missing! \r")));
+    }
+}
+
 TEST_F(SqlExecuteTest, AFailureInsideTheCallersTransactionLeavesNothingOfItsOwn)
 {
     db.startTransactionQz(QStringLiteral("caller ---> 1. sor"));

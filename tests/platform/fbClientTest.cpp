@@ -210,6 +210,32 @@ TEST_F(FbClient, Win1250AccentsBothWays)
     tr.Commit();
 }
 
+TEST_F(FbClient, TextTooLongForTheMessageIsRefusedNotCut)
+{
+    Exec(QStringLiteral("CREATE TABLE LONGTEXT (ID INTEGER, T VARCHAR(8000), M BLOB SUB_TYPE 1)"));
+    TFbTransaction tr(*att);
+    tr.Start();
+    TFbStatement ins(*att);
+    ins.SetSql(QStringLiteral("INSERT INTO LONGTEXT (ID, T) VALUES (:id, :t)"));
+    for (int length : {65537, 70000}) {
+        ins.ParamByName(QStringLiteral("id"))->SetAsInteger(length);
+        ins.ParamByName(QStringLiteral("t"))->SetAsString(QString(length, QLatin1Char('x')));
+        EXPECT_THROW(ins.Execute(tr), EDatabaseError) << length;
+    }
+    // A blob column takes any length.
+    TFbStatement memo(*att);
+    memo.SetSql(QStringLiteral("INSERT INTO LONGTEXT (ID, M) VALUES (1, :m)"));
+    memo.ParamByName(QStringLiteral("m"))->SetAsString(QString(70000, QLatin1Char('y')));
+    EXPECT_EQ(memo.Execute(tr), 1);
+    TFbStatement q(*att);
+    q.SetSql(QStringLiteral("SELECT COUNT(*), MAX(CHAR_LENGTH(M)) FROM LONGTEXT"));
+    q.Open(tr);
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 1);
+    EXPECT_EQ(q.Fields()[1]->AsInteger(), 70000);
+    q.Close();
+    tr.Rollback();
+}
+
 TEST_F(FbClient, OnePreparedStatementRunsManyTimesInChosenTransactions)
 {
     Exec(QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK = 'TST'"));
