@@ -546,30 +546,29 @@ const char *const FieldSourceQuery =
     "RDB$RELATION_NAME = %2 AND RDB$FIELD_NAME = %3 ) AND %4 is not null";
 }
 
-bool TqzFbStructureInfo::isCalculatedField(const QString &tablename, const QString &FieldName)
+// True when the field's domain has a value in `sourceColumn`.
+bool TqzFbStructureInfo::fieldSourceIsSet(const QString &tablename, const QString &FieldName,
+                                          const QString &sourceColumn)
 {
     ++fQueryCount;
     TqzSQL q(nullptr, fDbConnection,
              QString::fromLatin1(FieldSourceQuery)
                  .arg(QStringLiteral("count(*)"), QuotedStr(TrimUpper(tablename)), QuotedStr(TrimUpper(FieldName)),
-                      QStringLiteral("RDB$COMPUTED_SOURCE")));
+                      sourceColumn));
     q.Open();
     const bool result = GetFieldAsInteger(q.Fields().Field(0)) > 0;
     q.Close();
     return result;
 }
 
+bool TqzFbStructureInfo::isCalculatedField(const QString &tablename, const QString &FieldName)
+{
+    return fieldSourceIsSet(tablename, FieldName, QStringLiteral("RDB$COMPUTED_SOURCE"));
+}
+
 bool TqzFbStructureInfo::isValidatedField(const QString &tablename, const QString &FieldName)
 {
-    ++fQueryCount;
-    TqzSQL q(nullptr, fDbConnection,
-             QString::fromLatin1(FieldSourceQuery)
-                 .arg(QStringLiteral("count(*)"), QuotedStr(TrimUpper(tablename)), QuotedStr(TrimUpper(FieldName)),
-                      QStringLiteral("RDB$VALIDATION_SOURCE")));
-    q.Open();
-    const bool result = GetFieldAsInteger(q.Fields().Field(0)) > 0;
-    q.Close();
-    return result;
+    return fieldSourceIsSet(tablename, FieldName, QStringLiteral("RDB$VALIDATION_SOURCE"));
 }
 
 QString TqzFbStructureInfo::getCalculatedFieldDDL(const QString &tablename, const QString &FieldName)

@@ -73,6 +73,7 @@ private:
     void connectFirst();
     // Runs the lines and collects the column's text of every row.
     QStringList columnValues(const QStringList &lines, const QString &column);
+    bool fieldSourceIsSet(const QString &tablename, const QString &FieldName, const QString &sourceColumn);
     std::unique_ptr<TqzFieldStructureRefs> fieldStructures(const QList<QPair<QString, QString>> &keys);
     int fQueryCount = 0;
 };
