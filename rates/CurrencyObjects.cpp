@@ -1,5 +1,6 @@
 #include "rates/CurrencyObjects.h"
 
+#include "database/qzSql.h"
 #include "platform/rtl/rtlExceptions.h"
 
 namespace {
@@ -47,6 +48,23 @@ QList<QPair<QString, TVariant>> TCurrencyObject::WriteToDatabaseParams() const
         {QStringLiteral("VESZ"), TVariant::FromDouble(FBuy)},
         {QStringLiteral("KOZEP"), TVariant::FromDouble(FMiddle)},
     };
+}
+
+void TCurrencyObject::WriteToDatabase(TqzConnection *ADatabase, TqzConnection *ATransaction) const
+{
+    TqzSQL query(nullptr);
+    query.SetDatabase(ADatabase);
+    query.SetTransaction(ATransaction ? ATransaction : ADatabase);
+    try {
+        query.SetSQLText(WriteToDatabaseSQL);
+        for (const auto &[name, value] : WriteToDatabaseParams())
+            query.ParamByName(name)->SetValue(value);
+        query.ExecSQL(false);
+    } catch (...) {
+        query.ClearSQL();
+        throw;
+    }
+    query.ClearSQL();
 }
 
 int TCurrencyObjectList::AddCurrency(std::unique_ptr<TCurrencyObject> AObject)

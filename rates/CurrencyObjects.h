@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class TqzConnection;
+
 class TCurrencyObject
 {
 public:
@@ -28,8 +30,13 @@ public:
     double Middle() const { return FMiddle; }
     TDateTime Day() const { return FDay; }
 
-    // The statement that stores the rate as one ARFOLYAM row, and its parameter
-    // values by name. Running it waits for the connection classes.
+    // Stores the rate as one ARFOLYAM row (inserted, or updated when the row of
+    // the same day, bank and currency pair exists) in ATransaction's transaction,
+    // or ADatabase's when ATransaction is null. The values are bound parameters;
+    // the database's error goes on to the caller.
+    void WriteToDatabase(TqzConnection *ADatabase, TqzConnection *ATransaction) const;
+
+    // The statement WriteToDatabase runs, and its parameter values by name.
     static const QString WriteToDatabaseSQL;
     QList<QPair<QString, TVariant>> WriteToDatabaseParams() const;
 
