@@ -302,13 +302,8 @@ void TAesBlockCipher::DecryptCTR(const uint8_t *in, uint8_t *out, qsizetype size
 
 void TAesBlockCipher::EncryptCBCMormot(const uint8_t *in, uint8_t *out, qsizetype size)
 {
-    CheckInitialized();
     const qsizetype whole = size - size % BlockSize;
-    for (qsizetype i = 0; i < whole; i += BlockSize) {
-        XorBlock(d->cv, in + i);
-        EncryptECB(d->cv.data(), d->cv.data());
-        std::memcpy(out + i, d->cv.data(), BlockSize);
-    }
+    EncryptCBC(in, out, whole);
     const auto &image = BuildAesTables().image;
     for (qsizetype k = 0; whole + k < size; ++k)
         out[whole + k] = in[whole + k] ^ image[(whole + k) % image.size()];
@@ -316,16 +311,8 @@ void TAesBlockCipher::EncryptCBCMormot(const uint8_t *in, uint8_t *out, qsizetyp
 
 void TAesBlockCipher::DecryptCBCMormot(const uint8_t *in, uint8_t *out, qsizetype size)
 {
-    CheckInitialized();
     const qsizetype whole = size - size % BlockSize;
-    for (qsizetype i = 0; i < whole; i += BlockSize) {
-        TBlock input, plain;
-        std::memcpy(input.data(), in + i, BlockSize);
-        DecryptECB(input.data(), plain.data());
-        XorBlock(plain, d->cv.data());
-        std::memcpy(out + i, plain.data(), BlockSize);
-        d->cv = input;
-    }
+    DecryptCBC(in, out, whole);
     const auto &image = BuildAesTables().image;
     for (qsizetype k = 0; whole + k < size; ++k)
         out[whole + k] = in[whole + k] ^ image[(whole + k) % image.size()];
