@@ -396,12 +396,10 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
         throw EDatabaseError(QStringLiteral("Unsupported open mode \"%1\": databases are only attached").arg(openMode));
     if (database.isEmpty())
         throw EDatabaseError(QStringLiteral("No database name given"));
-    if (!server.isEmpty() && !database.contains(QLatin1Char(':')) ) {
+    // A path without a host, or a drive-letter path, lies on the named server.
+    const bool driveLetter = database.size() > 1 && database[1] == QLatin1Char(':');
+    if (!server.isEmpty() && (driveLetter || !database.contains(QLatin1Char(':'))))
         database = server + (port.isEmpty() ? QString() : QStringLiteral("/") + port) + QStringLiteral(":") + database;
-    } else if (!server.isEmpty() && database.size() > 1 && database[1] == QLatin1Char(':')) {
-        // A drive-letter path on a named server.
-        database = server + (port.isEmpty() ? QString() : QStringLiteral("/") + port) + QStringLiteral(":") + database;
-    }
     if (!charSet.isEmpty())
         result.charSet = CharSetByName(charSet);
     if (dialect != 1 && dialect != 3)
@@ -431,23 +429,35 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
 
 } // namespace
 
+namespace {
+
+// Attaches to the database, or creates it, through the client's dispatcher.
+IAttachment *OpenDatabase(const TAttachParams &p, TXpb &dpb, bool create)
+{
+    TStatus st;
+    IProvider *provider = Master()->getDispatcher();
+    try {
+        IAttachment *att = Guard([&] {
+            return create ? provider->createDatabase(&st, p.database.constData(), dpb.Length(), dpb.Buffer())
+                          : provider->attachDatabase(&st, p.database.constData(), dpb.Length(), dpb.Buffer());
+        });
+        provider->release();
+        return att;
+    } catch (...) {
+        provider->release();
+        throw;
+    }
+}
+
+} // namespace
+
 void TFbAttachment::Attach(const QStringList &params)
 {
     if (d->att)
         throw EDatabaseError(QStringLiteral("Already connected"));
     TXpb dpb(IXpbBuilder::DPB);
     const TAttachParams p = BuildDpb(params, dpb);
-    TStatus st;
-    IProvider *provider = Master()->getDispatcher();
-    try {
-        d->att = Guard([&] {
-            return provider->attachDatabase(&st, p.database.constData(), dpb.Length(), dpb.Buffer());
-        });
-    } catch (...) {
-        provider->release();
-        throw;
-    }
-    provider->release();
+    d->att = OpenDatabase(p, dpb, false);
     d->charSet = p.charSet;
 }
 
@@ -459,31 +469,26 @@ void TFbAttachment::CreateDatabase(const QStringList &params, const QString &def
     const TAttachParams p = BuildDpb(params, dpb);
     if (!defaultCharacterSet.isEmpty())
         dpb.Str(isc_dpb_set_db_charset, CharSetByName(defaultCharacterSet).name.toLatin1());
-    TStatus st;
-    IProvider *provider = Master()->getDispatcher();
-    try {
-        d->att = Guard([&] {
-            return provider->createDatabase(&st, p.database.constData(), dpb.Length(), dpb.Buffer());
-        });
-    } catch (...) {
-        provider->release();
-        throw;
-    }
-    provider->release();
+    d->att = OpenDatabase(p, dpb, true);
     d->charSet = p.charSet;
 }
 
-void TFbAttachment::Detach()
+void TFbAttachment::EndAll(bool commit)
 {
-    if (!d->att)
-        return;
     for (TFbStatement *s : d->statements) {
         s->Close();
         s->d->Free();
     }
     for (TFbTransaction *t : d->transactions)
         if (t->Active())
-            t->EndAll(true);
+            t->EndAll(commit);
+}
+
+void TFbAttachment::Detach()
+{
+    if (!d->att)
+        return;
+    EndAll(true);
     TStatus st;
     Guard([&] { d->att->detach(&st); });
     d->att = nullptr;
@@ -493,13 +498,7 @@ void TFbAttachment::DropDatabase()
 {
     if (!d->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
-    for (TFbStatement *s : d->statements) {
-        s->Close();
-        s->d->Free();
-    }
-    for (TFbTransaction *t : d->transactions)
-        if (t->Active())
-            t->EndAll(false);
+    EndAll(false);
     TStatus st;
     Guard([&] { d->att->dropDatabase(&st); });
     d->att = nullptr;

@@ -64,6 +64,8 @@ public:
     Impl *impl() const { return d.get(); }
 
 private:
+    // Frees every statement and ends every active transaction.
+    void EndAll(bool commit);
     std::unique_ptr<Impl> d;
 };
 
