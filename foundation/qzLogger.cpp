@@ -99,11 +99,8 @@ void TqzLogger::SetLogFullFileName(const QString &value)
 void TqzLogger::log(const QString &str)
 {
     try {
-        QString name = Trim(fLogOnlyFileName);
-        if (name.isEmpty())
-            name = DefaultLogFileName();
-        ForceFolder(fLogFolder);
-        AppendLineToFile(str, WithSlash(fLogFolder) + name);
+        // AppendLineToFile creates the folder when it is missing.
+        AppendLineToFile(str, WithSlash(fLogFolder) + GetlogOnlyFileName());
     } catch (...) {
     }
     try {
