@@ -20,7 +20,7 @@ void InitW32Utils()
     try {
         WindowsDir = GetWindowsDir();
         SystemDir = GetSystemDir();
-        ExeDir = AddTrailingChar(ProgramDir(), QLatin1Char('/'));
+        ExeDir = ProgramDir();
         TempDir = GetTempDir();
     } catch (...) {
         --initCount;
@@ -128,5 +128,5 @@ QString GetSystemDir()
 
 QString GetTempDir()
 {
-    return AddTrailingChar(PrivateTempDir(), QLatin1Char('/'));
+    return PrivateTempDir();
 }
