@@ -277,9 +277,12 @@ qsizetype LastPos(const QString &sub, const QString &text)
 
 qsizetype LastPosUpTo(const QString &sub, const QString &text, qsizetype n)
 {
-    if (n <= 0)
+    // The last start from which sub ends at or before position n; searched in place,
+    // the backward word search calls this once per rejected occurrence.
+    const qsizetype lastStart = qMin(n, text.size()) - sub.size();
+    if (sub.isEmpty() || lastStart < 0)
         return 0;
-    return LastPos(sub, text.left(n));
+    return text.lastIndexOf(sub, lastStart, Qt::CaseSensitive) + 1;
 }
 
 qsizetype FindWhitespace(const QString &text, qsizetype offset, bool last)
