@@ -183,15 +183,11 @@ TScriptCommand TExternalCommandsObj::runNextScript()
     if (act.isEmpty()) {
         next = 0;
     } else {
-        qsizetype current = -1;
         // The section chosen last time, when the name still matches; otherwise the first of that name.
-        if (fActScriptItemIndex >= 0 && fActScriptItemIndex < names.size()
-            && TrimUpper(names[fActScriptItemIndex]) == TrimUpper(act))
-            current = fActScriptItemIndex;
-        else
-            for (qsizetype i = 0; i < names.size() && current < 0; ++i)
-                if (TrimUpper(names[i]) == TrimUpper(act))
-                    current = i;
+        const qsizetype current = fActScriptItemIndex >= 0 && fActScriptItemIndex < names.size()
+                                          && TrimUpper(names[fActScriptItemIndex]) == TrimUpper(act)
+                                      ? fActScriptItemIndex
+                                      : IndexOfTrimUpper(names, act);
         if (current >= 0 && current + 1 < names.size())
             next = current + 1;
         else
