@@ -1,6 +1,7 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -718,7 +719,7 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
     qsizetype i = 0;
     auto runOf = [&](QChar letter) {
         qsizetype count = 0;
-        while (i < n && format[i].toUpper() == letter) {
+        while (i < n && UpCaseAscii(format[i]) == letter) {
             ++count;
             ++i;
         }
@@ -726,7 +727,7 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
     };
     while (i < n) {
         QChar c = format[i];
-        QChar token = (c.unicode() < 128) ? c.toUpper() : c;
+        QChar token = UpCaseAscii(c);
         if (token >= QLatin1Char('A') && token <= QLatin1Char('Z')) {
             if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
                 token = QLatin1Char('N');
@@ -778,13 +779,8 @@ void AppendFormatted(QString &out, const QString &format, TDateTime value, const
             break;
         }
         case 'N': {
-            // "m" after an hour token means minutes as well.
-            qsizetype count = 0;
-            while (i < n && (format[i].toUpper() == QLatin1Char('N') || format[i].toUpper() == QLatin1Char('M'))
-                   && (count == 0 || format[i].toUpper() == format[i - 1].toUpper())) {
-                ++count;
-                ++i;
-            }
+            // "m" after an hour token means minutes as well; the run is of the letter written.
+            const qsizetype count = runOf(UpCaseAscii(format[i]));
             out += count == 1 ? QString::number(minute) : Pad2(minute);
             break;
         }
@@ -956,7 +952,7 @@ enum class TDateOrder { YMD, MDY, DMY };
 TDateOrder DateOrder(const QString &shortDateFormat)
 {
     for (QChar c : shortDateFormat) {
-        const QChar u = c.toUpper();
+        const QChar u = UpCaseAscii(c);
         if (u == QLatin1Char('Y'))
             return TDateOrder::YMD;
         if (u == QLatin1Char('M'))
@@ -995,7 +991,7 @@ bool ScanDate(TScanner &sc, TDateTime &value, const TFormatSettings &s)
         default: day = n1; month = n2; year = n3; yearDigits = l3; break;
         }
         // A trailing separator is allowed where the short date format ends with one.
-        if (s.ShortDateFormat.trimmed().endsWith(s.DateSeparator))
+        if (Trim(s.ShortDateFormat).endsWith(s.DateSeparator))
             sc.Char(s.DateSeparator);
     }
     if (yearDigits <= 2) {
