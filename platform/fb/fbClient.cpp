@@ -3,6 +3,7 @@
 #include "platform/fb/fbSqlParams.h"
 #include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <firebird/Interface.h>
@@ -386,7 +387,7 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
         else if (SameText(name, QStringLiteral("CharacterSet")))
             charSet = Trim(value);
         else if (SameText(name, QStringLiteral("SQLDialect")))
-            dialect = value.trimmed().toInt();
+            dialect = StrToIntDef(Trim(value), 0);
         else if (SameText(name, QStringLiteral("OpenMode")))
             openMode = Trim(value);
         else if (SameText(name, QStringLiteral("IBAdvanced")))
