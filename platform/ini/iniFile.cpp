@@ -196,8 +196,9 @@ void TIniFile::Save(const TContent &content)
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions)
         || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        throw Exception(QStringLiteral("Unable to write to %1").arg(fFileName));
+        throw Exception(QStringLiteral("Unable to write to %1. %2").arg(fFileName, reason));
     }
     fCache = std::make_unique<TContent>(content);
     fCache->stamp = StampOf(fFileName);
