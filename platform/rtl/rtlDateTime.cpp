@@ -29,6 +29,12 @@ void SplitValue(TDateTime value, qint64 &days, qint64 &msec)
         ++days;
     }
 }
+
+// A date and a time of day as one value; before day 0 the time counts away from zero too.
+TDateTime Combine(TDateTime date, TDateTime time)
+{
+    return date >= 0 ? date + time : date - time;
+}
 } // namespace
 
 bool IsLeapYear(int year)
@@ -79,8 +85,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     const TDateTime date = EncodeDate(year, month, day);
-    const TDateTime time = EncodeTime(hour, minute, second, msec);
-    return date >= 0 ? date + time : date - time;
+    return Combine(date, EncodeTime(hour, minute, second, msec));
 }
 
 void DecodeDate(TDateTime value, int &year, int &month, int &day)
@@ -175,9 +180,7 @@ TDateTime IncMonth(TDateTime value, int months)
     y = total / 12;
     m = total % 12 + 1;
     d = qMin(d, DaysInAMonth(y, m));
-    TDateTime date = EncodeDate(y, m, d);
-    const TDateTime time = TimeOf(value);
-    return date >= 0 ? date + time : date - time;
+    return Combine(EncodeDate(y, m, d), TimeOf(value));
 }
 
 QDate DateTimeToQDate(TDateTime value)
@@ -211,9 +214,7 @@ TDateTime QTimeToDateTime(const QTime &time)
 
 TDateTime QDateTimeToDateTime(const QDateTime &dateTime)
 {
-    const TDateTime date = QDateToDateTime(dateTime.date());
-    const TDateTime time = QTimeToDateTime(dateTime.time());
-    return date >= 0 ? date + time : date - time;
+    return Combine(QDateToDateTime(dateTime.date()), QTimeToDateTime(dateTime.time()));
 }
 
 TDateTime Now()
