@@ -270,9 +270,7 @@ void TActivationListenerToList::GetCallStackList(QStringList &list)
         const int count = backtrace(frames, 64);
         // Entry 0 lies in this routine; the walk starts with its return address.
         for (int i = 1; i < count; ++i) {
-            const auto address = reinterpret_cast<quintptr>(frames[i]);
-            list.append(QStringLiteral("$")
-                        + QString::number(static_cast<qulonglong>(address), 16).toUpper().rightJustified(8, QLatin1Char('0')));
+            list.append(QStringLiteral("$") + IntToHex(reinterpret_cast<quintptr>(frames[i]), 8));
         }
     } catch (const std::exception &e) {
         list.append(QStringLiteral("Error looking up StackFrame('") + ExceptionMessage(e) + QStringLiteral("')"));
