@@ -44,15 +44,6 @@ QString NormalizedDriverName(const QString &name)
     return UpperCaseAscii(Trim(name));
 }
 
-// Parameter names whose values are never written to a log or shown.
-bool IsSecretName(const QString &name)
-{
-    const QString upper = UpperCaseAscii(Trim(name));
-    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
-        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"))
-        || upper.contains(QLatin1String("JELSZÓ"));
-}
-
 // Program file without an ".exe" extension: the stem of log and marker names.
 QString ProgramFileStem()
 {
@@ -1179,12 +1170,21 @@ void TqzConnection::restoreBookmarks(std::vector<std::unique_ptr<TqzBookmark>> &
     }
 }
 
+bool TqzConnection::IsSecretParamName(const QString &name)
+{
+    // Full case folding: "jelszó" is as secret as "JELSZÓ".
+    const QString upper = Trim(name).toUpper();
+    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
+        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"))
+        || upper.contains(QStringLiteral("JELSZÓ"));
+}
+
 QStringList TqzConnection::MaskSecretParams(const QStringList &params)
 {
     QStringList result;
     for (const QString &line : params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && IsSecretName(line.left(eq)))
+        if (eq >= 0 && IsSecretParamName(line.left(eq)))
             result << line.left(eq + 1) + QStringLiteral("***");
         else
             result << line;

@@ -26,13 +26,6 @@ TFbAttachment &DetachedAttachment()
     return attachment;
 }
 
-bool IsSecretParamName(const QString &name)
-{
-    const QString upper = UpperCaseAscii(Trim(name));
-    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
-        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"));
-}
-
 void CopyParam(const TParam &from, TParam &to)
 {
     if (from.DataType() == ftBlob)
@@ -207,7 +200,7 @@ QString TqzSQL::getSqlAndParams()
     QString text = QStringLiteral("Params.count = ") + QString::number(params.Count()) + CrLf;
     for (int i = 0; i < params.Count(); ++i) {
         const TParam *p = params.Param(i);
-        const QString value = IsSecretParamName(p->Name()) ? QStringLiteral("***") : GetParamAsString(p);
+        const QString value = TqzConnection::IsSecretParamName(p->Name()) ? QStringLiteral("***") : GetParamAsString(p);
         text += QStringLiteral("Params[%1] = ").arg(i) + value + CrLf;
     }
     text += QStringLiteral("sql.text:") + CrLf + fSqlText;
