@@ -187,24 +187,13 @@ void TqzConnection::createDefaultConnectSettings()
 QString TqzConnection::GetdatabaseName() const
 {
     QString value;
-    for (const QString &line : fParams) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && UpperCaseAscii(Trim(line.left(eq))) == QLatin1String("DATABASE"))
-            return line.mid(eq + 1);
-    }
+    FindNameValue(fParams, QStringLiteral("Database"), value);
     return value;
 }
 
 void TqzConnection::SetdatabaseName(const QString &value)
 {
-    for (QString &line : fParams) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && UpperCaseAscii(Trim(line.left(eq))) == QLatin1String("DATABASE")) {
-            line = QStringLiteral("Database=") + value;
-            return;
-        }
-    }
-    fParams << QStringLiteral("Database=") + value;
+    SetNameValue(fParams, QStringLiteral("Database"), value);
 }
 
 TqzDbDriver TqzConnection::getDbDriverByName(const QString &name)
