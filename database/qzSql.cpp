@@ -600,14 +600,13 @@ void TqzSQL::describeFields()
     const TFields &source = Statement().Fields();
     for (int i = 0; i < source.Count(); ++i) {
         const TField *f = source.Field(i);
-        auto copy = std::make_unique<TField>(f->FieldName(), f->DataType(), f->Size());
+        // A string column of size 0 gets size 1.
+        const int size = IsStringFieldType(f->DataType()) && f->Size() == 0 ? 1 : f->Size();
+        auto copy = std::make_unique<TField>(f->FieldName(), f->DataType(), size);
         copy->SetPrecision(f->Precision());
         copy->SetRequired(f->Required());
         copy->SetReadOnly(f->ReadOnly());
         copy->SetOrigin(f->OriginTable(), f->OriginField());
-        // A string column of size 0 gets size 1.
-        if (IsStringFieldType(f->DataType()) && f->Size() == 0)
-            copy = std::make_unique<TField>(f->FieldName(), f->DataType(), 1);
         fFields.Add(std::move(copy));
     }
 }
