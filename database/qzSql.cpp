@@ -415,21 +415,15 @@ int TqzSQL::ExecSQL(bool ExecDirect)
         logText = getSqlAndParams();
     const qint64 ticks = Clock().TickCount();
     const qint64 counter = Clock().PerformanceCounter();
-    if (fisselect) {
-        if (db->LogOperations() != qzDlmNone) {
-            try {
-                db->debugLog(logText, getSenderName(), dbopExecSql);
-            } catch (...) {
-            }
+    if (db->LogOperations() != qzDlmNone) {
+        try {
+            db->debugLog(logText, getSenderName(), dbopExecSql);
+        } catch (...) {
         }
+    }
+    if (fisselect) {
         Open();
     } else {
-        if (db->LogOperations() != qzDlmNone) {
-            try {
-                db->debugLog(logText, getSenderName(), dbopExecSql);
-            } catch (...) {
-            }
-        }
         CreateTransactionLayerIfNotExists(true);
         TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
         if (!transaction)
