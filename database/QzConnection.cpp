@@ -497,10 +497,7 @@ void TqzConnection::popTransactionLogItem()
 
 QString TqzConnection::getTransactionLogStackAsString() const
 {
-    QString text;
-    for (const QString &line : fTransactionLogStack)
-        text += line + CrLf;
-    return text;
+    return JoinListText(fTransactionLogStack);
 }
 
 int TqzConnection::startTransaction(bool noexit, const QString &logItem)
@@ -1187,9 +1184,7 @@ QString TqzConnection::getConnectionDatas() const
         + fDriverName + CrLf + QStringLiteral("DatabaseName = ") + GetdatabaseName() + CrLf
         + QStringLiteral("SqlDialect   = ") + QString::number(fSqlDialect) + CrLf + QStringLiteral("Params: ") + CrLf
         + CrLf;
-    for (const QString &line : MaskSecretParams(fParams))
-        text += line + CrLf;
-    return text;
+    return text + JoinListText(MaskSecretParams(fParams));
 }
 
 void TqzConnection::UpdateLockUserPelkorUsername()
