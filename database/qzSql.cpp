@@ -173,13 +173,7 @@ int TqzSQL::getParameterIndexByName(const QString &paramName)
 
 int TqzSQL::fieldIndex(const QString &str) const
 {
-    if (!Active())
-        return -1;
-    const QString wanted = TrimUpper(str);
-    for (int i = 0; i < fFields.Count(); ++i)
-        if (TrimUpper(fFields.Field(i)->FieldName()) == wanted)
-            return i;
-    return -1;
+    return FieldIndexIfActive(this, str);
 }
 
 void TqzSQL::autoFillParams(TDataSet *DS)

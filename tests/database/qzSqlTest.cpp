@@ -113,7 +113,10 @@ TEST_F(QzSqlTest, ResultColumnsKeepTheirDescription)
     const TField *empty = q.Fields().Field(1);
     EXPECT_EQ(empty->Size(), 1);
     EXPECT_TRUE(empty->ReadOnly());
+    EXPECT_EQ(q.fieldIndex(QStringLiteral(" e ")), 1);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("NAME")), -1);
     q.Close();
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("ID")), -1);
 }
 
 TEST_F(QzSqlTest, StatementLogNeverShowsPasswordValues)
