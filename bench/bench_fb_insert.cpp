@@ -45,6 +45,16 @@ TDateTime Day(int i)
     return EncodeDate(2000, 1, 1) + i / 1000;
 }
 
+const QString InsertSql = QStringLiteral("INSERT INTO ARFOLYAM (DAT, BANK, DKOD, DKKOD, ELAD, VESZ, KOZEP) "
+                                         "VALUES (:DAT, 'MNB', :DKOD, 'HUF', :R, :R, :R)");
+
+void BindRow(TFbStatement &ins, int i)
+{
+    ins.ParamByName(QStringLiteral("DAT"))->SetAsDateTime(Day(i));
+    ins.ParamByName(QStringLiteral("DKOD"))->SetAsString(Code(i));
+    ins.ParamByName(QStringLiteral("R"))->SetAsFloat(300.25 + i);
+}
+
 bool SkipWithoutServer(benchmark::State &state)
 {
     if (TFbTestServer::FromEnvironment().Available())
@@ -66,12 +76,9 @@ void BM_OneTransactionPreparedOnce(benchmark::State &state)
         TFbTransaction tr(att);
         tr.Start();
         TFbStatement ins(att);
-        ins.SetSql(QStringLiteral("INSERT INTO ARFOLYAM (DAT, BANK, DKOD, DKKOD, ELAD, VESZ, KOZEP) "
-                                  "VALUES (:DAT, 'MNB', :DKOD, 'HUF', :R, :R, :R)"));
+        ins.SetSql(InsertSql);
         for (int i = 0; i < kRows; ++i) {
-            ins.ParamByName(QStringLiteral("DAT"))->SetAsDateTime(Day(i));
-            ins.ParamByName(QStringLiteral("DKOD"))->SetAsString(Code(i));
-            ins.ParamByName(QStringLiteral("R"))->SetAsFloat(300.25 + i);
+            BindRow(ins, i);
             ins.Execute(tr);
         }
         tr.Commit();
@@ -91,13 +98,10 @@ void BM_CommitPerRowPreparedOnce(benchmark::State &state)
         state.ResumeTiming();
         TFbTransaction tr(att);
         TFbStatement ins(att);
-        ins.SetSql(QStringLiteral("INSERT INTO ARFOLYAM (DAT, BANK, DKOD, DKKOD, ELAD, VESZ, KOZEP) "
-                                  "VALUES (:DAT, 'MNB', :DKOD, 'HUF', :R, :R, :R)"));
+        ins.SetSql(InsertSql);
         for (int i = 0; i < kRows; ++i) {
             tr.Start();
-            ins.ParamByName(QStringLiteral("DAT"))->SetAsDateTime(Day(i));
-            ins.ParamByName(QStringLiteral("DKOD"))->SetAsString(Code(i));
-            ins.ParamByName(QStringLiteral("R"))->SetAsFloat(300.25 + i);
+            BindRow(ins, i);
             ins.Execute(tr);
             tr.Commit();
         }

@@ -44,15 +44,6 @@ QString NormalizedDriverName(const QString &name)
     return UpperCaseAscii(Trim(name));
 }
 
-// Parameter names whose values are never written to a log or shown.
-bool IsSecretName(const QString &name)
-{
-    const QString upper = UpperCaseAscii(Trim(name));
-    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
-        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"))
-        || upper.contains(QLatin1String("JELSZÓ"));
-}
-
 // Program file without an ".exe" extension: the stem of log and marker names.
 QString ProgramFileStem()
 {
@@ -196,24 +187,13 @@ void TqzConnection::createDefaultConnectSettings()
 QString TqzConnection::GetdatabaseName() const
 {
     QString value;
-    for (const QString &line : fParams) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && UpperCaseAscii(Trim(line.left(eq))) == QLatin1String("DATABASE"))
-            return line.mid(eq + 1);
-    }
+    FindNameValue(fParams, QStringLiteral("Database"), value);
     return value;
 }
 
 void TqzConnection::SetdatabaseName(const QString &value)
 {
-    for (QString &line : fParams) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && UpperCaseAscii(Trim(line.left(eq))) == QLatin1String("DATABASE")) {
-            line = QStringLiteral("Database=") + value;
-            return;
-        }
-    }
-    fParams << QStringLiteral("Database=") + value;
+    SetNameValue(fParams, QStringLiteral("Database"), value);
 }
 
 TqzDbDriver TqzConnection::getDbDriverByName(const QString &name)
@@ -517,10 +497,7 @@ void TqzConnection::popTransactionLogItem()
 
 QString TqzConnection::getTransactionLogStackAsString() const
 {
-    QString text;
-    for (const QString &line : fTransactionLogStack)
-        text += line + CrLf;
-    return text;
+    return JoinListText(fTransactionLogStack);
 }
 
 int TqzConnection::startTransaction(bool noexit, const QString &logItem)
@@ -1179,12 +1156,21 @@ void TqzConnection::restoreBookmarks(std::vector<std::unique_ptr<TqzBookmark>> &
     }
 }
 
+bool TqzConnection::IsSecretParamName(const QString &name)
+{
+    // Full case folding: "jelszó" is as secret as "JELSZÓ".
+    const QString upper = Trim(name).toUpper();
+    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
+        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"))
+        || upper.contains(QStringLiteral("JELSZÓ"));
+}
+
 QStringList TqzConnection::MaskSecretParams(const QStringList &params)
 {
     QStringList result;
     for (const QString &line : params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && IsSecretName(line.left(eq)))
+        if (eq >= 0 && IsSecretParamName(line.left(eq)))
             result << line.left(eq + 1) + QStringLiteral("***");
         else
             result << line;
@@ -1198,9 +1184,7 @@ QString TqzConnection::getConnectionDatas() const
         + fDriverName + CrLf + QStringLiteral("DatabaseName = ") + GetdatabaseName() + CrLf
         + QStringLiteral("SqlDialect   = ") + QString::number(fSqlDialect) + CrLf + QStringLiteral("Params: ") + CrLf
         + CrLf;
-    for (const QString &line : MaskSecretParams(fParams))
-        text += line + CrLf;
-    return text;
+    return text + JoinListText(MaskSecretParams(fParams));
 }
 
 void TqzConnection::UpdateLockUserPelkorUsername()

@@ -234,6 +234,8 @@ public:
 
     // A text for logs: the parameters with the password masked.
     static QStringList MaskSecretParams(const QStringList &params);
+    // Whether a parameter of this name holds a secret whose value is never logged or shown.
+    static bool IsSecretParamName(const QString &name);
 
 protected:
     // The computer name written to LOCKUSER (the system's; tests may pin it).

@@ -3,6 +3,7 @@
 #include "database/qzDatasetObjs.h"
 #include "database/qzSql.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlStrings.h"
 
 TqzDatabase::TqzDatabase(QObject *AOwner) : TqzConnection(AOwner)
 {
@@ -71,10 +72,7 @@ QStringList TqzDatabase::getStringList(const QString &sqlStr)
 
 QString TqzDatabase::getStringListText(const QString &sqlStr)
 {
-    QString text;
-    for (const QString &value : getStringList(sqlStr))
-        text += value + QStringLiteral("\r\n");
-    return text;
+    return JoinListText(getStringList(sqlStr));
 }
 
 TVariant TqzDatabase::getValue(const QString &sqlStr)

@@ -27,6 +27,19 @@ QString Lines(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Stores the counter, type and user of this application's LOCKEVENT row.
+void WriteLockEvent(TqzConnection *db, qint16 eventCounter, qint16 eventType, int userId)
+{
+    TqzSQL u(nullptr, db,
+             QStringLiteral("UPDATE LOCKEVENT SET EVENTCOUNTER=:eventcounter,EVENTTYPE=:eventtype,USERID=:userid "
+                            "WHERE APPID=")
+                 + QString::number(AppId()));
+    u.ParamByName(QStringLiteral("eventcounter"))->SetAsSmallInt(eventCounter);
+    u.ParamByName(QStringLiteral("eventtype"))->SetAsSmallInt(eventType);
+    u.ParamByName(QStringLiteral("userid"))->SetAsInteger(userId);
+    u.ExecSQL();
+}
+
 // The identifier as a quoted SQL identifier when it is one of the database's names.
 void CheckKnownName(const QStringList &known, const QString &name, const char *kind)
 {
@@ -293,20 +306,10 @@ bool TqzFbServerUtils::LockAppEvent(qint16 EventID, qint16 Counter)
     const bool refused = eventType != 0 || (EventID > 0 && eventCounter != Counter) || EventID < 0;
     if (!refused) {
         try {
-            TqzSQL u(nullptr, fDatabase,
-                     QStringLiteral("UPDATE LOCKEVENT SET EVENTCOUNTER=:eventcounter,EVENTTYPE=:eventtype,USERID=:userid "
-                                    "WHERE APPID=")
-                         + QString::number(AppId()));
-            if (EventID > 0) {
-                u.ParamByName(QStringLiteral("eventcounter"))->SetAsSmallInt(eventCounter);
-                u.ParamByName(QStringLiteral("eventtype"))->SetAsSmallInt(EventID);
-                u.ParamByName(QStringLiteral("userid"))->SetAsInteger(fDatabase->LockUserId());
-            } else {
-                u.ParamByName(QStringLiteral("eventcounter"))->SetAsSmallInt(static_cast<qint16>(eventCounter + 1));
-                u.ParamByName(QStringLiteral("eventtype"))->SetAsSmallInt(0);
-                u.ParamByName(QStringLiteral("userid"))->SetAsInteger(userId);
-            }
-            u.ExecSQL();
+            if (EventID > 0)
+                WriteLockEvent(fDatabase, eventCounter, EventID, fDatabase->LockUserId());
+            else
+                WriteLockEvent(fDatabase, static_cast<qint16>(eventCounter + 1), 0, userId);
             result = true;
         } catch (const std::exception &) {
             message = QStringLiteral("Sikertelen LOCKEVENT update!");
@@ -384,14 +387,7 @@ void TqzFbServerUtils::UnLockAppEvent(qint16 EventID)
             error = QStringLiteral("EventCounter alulcsordult!");
         }
         try {
-            TqzSQL u(nullptr, fDatabase,
-                     QStringLiteral("UPDATE LOCKEVENT SET EVENTCOUNTER=:eventcounter,EVENTTYPE=:eventtype,USERID=:userid "
-                                    "WHERE APPID=")
-                         + QString::number(AppId()));
-            u.ParamByName(QStringLiteral("eventcounter"))->SetAsSmallInt(newCounter);
-            u.ParamByName(QStringLiteral("eventtype"))->SetAsSmallInt(newType);
-            u.ParamByName(QStringLiteral("userid"))->SetAsInteger(newUser);
-            u.ExecSQL();
+            WriteLockEvent(fDatabase, newCounter, newType, newUser);
         } catch (const std::exception &) {
             error = QStringLiteral("Sikertelen LOCKEVENT update!");
         }

@@ -26,13 +26,6 @@ TFbAttachment &DetachedAttachment()
     return attachment;
 }
 
-bool IsSecretParamName(const QString &name)
-{
-    const QString upper = UpperCaseAscii(Trim(name));
-    return upper.contains(QLatin1String("PASSWORD")) || upper.contains(QLatin1String("PASSWD"))
-        || upper == QLatin1String("PWD") || upper.contains(QLatin1String("JELSZO"));
-}
-
 void CopyParam(const TParam &from, TParam &to)
 {
     if (from.DataType() == ftBlob)
@@ -180,13 +173,7 @@ int TqzSQL::getParameterIndexByName(const QString &paramName)
 
 int TqzSQL::fieldIndex(const QString &str) const
 {
-    if (!Active())
-        return -1;
-    const QString wanted = TrimUpper(str);
-    for (int i = 0; i < fFields.Count(); ++i)
-        if (TrimUpper(fFields.Field(i)->FieldName()) == wanted)
-            return i;
-    return -1;
+    return FieldIndexIfActive(this, str);
 }
 
 void TqzSQL::autoFillParams(TDataSet *DS)
@@ -207,7 +194,7 @@ QString TqzSQL::getSqlAndParams()
     QString text = QStringLiteral("Params.count = ") + QString::number(params.Count()) + CrLf;
     for (int i = 0; i < params.Count(); ++i) {
         const TParam *p = params.Param(i);
-        const QString value = IsSecretParamName(p->Name()) ? QStringLiteral("***") : GetParamAsString(p);
+        const QString value = TqzConnection::IsSecretParamName(p->Name()) ? QStringLiteral("***") : GetParamAsString(p);
         text += QStringLiteral("Params[%1] = ").arg(i) + value + CrLf;
     }
     text += QStringLiteral("sql.text:") + CrLf + fSqlText;
@@ -422,21 +409,15 @@ int TqzSQL::ExecSQL(bool ExecDirect)
         logText = getSqlAndParams();
     const qint64 ticks = Clock().TickCount();
     const qint64 counter = Clock().PerformanceCounter();
-    if (fisselect) {
-        if (db->LogOperations() != qzDlmNone) {
-            try {
-                db->debugLog(logText, getSenderName(), dbopExecSql);
-            } catch (...) {
-            }
+    if (db->LogOperations() != qzDlmNone) {
+        try {
+            db->debugLog(logText, getSenderName(), dbopExecSql);
+        } catch (...) {
         }
+    }
+    if (fisselect) {
         Open();
     } else {
-        if (db->LogOperations() != qzDlmNone) {
-            try {
-                db->debugLog(logText, getSenderName(), dbopExecSql);
-            } catch (...) {
-            }
-        }
         CreateTransactionLayerIfNotExists(true);
         TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
         if (!transaction)
@@ -607,14 +588,13 @@ void TqzSQL::describeFields()
     const TFields &source = Statement().Fields();
     for (int i = 0; i < source.Count(); ++i) {
         const TField *f = source.Field(i);
-        auto copy = std::make_unique<TField>(f->FieldName(), f->DataType(), f->Size());
+        // A string column of size 0 gets size 1.
+        const int size = IsStringFieldType(f->DataType()) && f->Size() == 0 ? 1 : f->Size();
+        auto copy = std::make_unique<TField>(f->FieldName(), f->DataType(), size);
         copy->SetPrecision(f->Precision());
         copy->SetRequired(f->Required());
         copy->SetReadOnly(f->ReadOnly());
         copy->SetOrigin(f->OriginTable(), f->OriginField());
-        // A string column of size 0 gets size 1.
-        if (IsStringFieldType(f->DataType()) && f->Size() == 0)
-            copy = std::make_unique<TField>(f->FieldName(), f->DataType(), 1);
         fFields.Add(std::move(copy));
     }
 }

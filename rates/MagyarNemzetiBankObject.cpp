@@ -27,7 +27,7 @@ QString TMagyarNemzetiBankObject::GetCurrentExchangeRates()
 
 QString TMagyarNemzetiBankObject::GetExchangeRates(TDateTime StartDate, TDateTime EndDate, const QString &Currencies)
 {
-    if (!MNBAPI || !CurrencyObjectList)
+    if (!MNBAPI)
         return QString();
     const TFormatSettings invariant = TFormatSettings::Invariant();
     const QString format = QStringLiteral("yyyy\"-\"mm\"-\"dd");

@@ -2,6 +2,7 @@
 
 #include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlStrings.h"
 
 #include <QUrl>
 
@@ -22,7 +23,7 @@ TAddresses &Addresses()
 
 bool SetAddress(QString &target, const QString &address, const QString &builtIn)
 {
-    if (address.trimmed().isEmpty()) {
+    if (Trim(address).isEmpty()) {
         target = builtIn;
         return true;
     }
@@ -37,7 +38,7 @@ bool SetAddress(QString &target, const QString &address, const QString &builtIn)
 
 QString NormalizeBaseAddress(const QString &address)
 {
-    QString text = address.trimmed();
+    QString text = Trim(address);
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     const QUrl url(text, QUrl::StrictMode);

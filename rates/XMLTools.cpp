@@ -77,7 +77,7 @@ double XmlValueToFloatSep(const TVariant &value, QChar thousandSeparator, QChar 
     if (!ValueText(value, text))
         return 0;
     TFormatSettings settings = FormatSettings;
-    settings.ThousandSeparator = thousandSeparator == QChar(u'\0') ? QChar() : thousandSeparator;
+    settings.ThousandSeparator = thousandSeparator;
     settings.DecimalSeparator = decimalSeparator;
     double result = 0;
     return TryStrToFloat(text, result, settings) ? result : 0;

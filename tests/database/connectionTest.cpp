@@ -49,6 +49,23 @@ TEST(ConnectionPure, DriverAndIsolationNames)
         EXPECT_EQ(TqzConnection::getIsolationLevelByName(QString::fromLatin1(c.name)), c.level) << c.name;
 }
 
+TEST(ConnectionPure, SecretParamNames)
+{
+    const struct
+    {
+        const char16_t *name;
+        bool secret;
+    } cases[] = {
+        {u"Password", true}, {u" passwd ", true}, {u"PWD", true}, {u"Jelszo", true},
+        {u"jelszó", true},   {u"UJJELSZÓ", true}, {u"User_Name", false}, {u"PWDX", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TqzConnection::IsSecretParamName(QString::fromUtf16(c.name)), c.secret)
+            << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(TqzConnection::MaskSecretParams({QStringLiteral("Jelszó=titok"), QStringLiteral("Database=x")}),
+              (QStringList{QStringLiteral("Jelszó=***"), QStringLiteral("Database=x")}));
+}
+
 TEST(ConnectionPure, InitConnectionParamsAndMaskedPassword)
 {
     TqzConnection db;

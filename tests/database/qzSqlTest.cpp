@@ -100,6 +100,25 @@ TEST_F(QzSqlTest, ParserDecidesSelectOrExecuteAndLogsSelectTwice)
     EXPECT_EQ(u.TransactionLayer(), nullptr);
 }
 
+TEST_F(QzSqlTest, ResultColumnsKeepTheirDescription)
+{
+    // An empty literal is a string column of size 0: it gets size 1 and keeps the rest.
+    TqzSQL q(nullptr, &db, QStringLiteral("SELECT ID, '' AS E FROM T WHERE ID = 1"));
+    q.Open();
+    ASSERT_EQ(q.Fields().Count(), 2);
+    const TField *id = q.Fields().Field(0);
+    EXPECT_TRUE(id->Required());
+    EXPECT_FALSE(id->ReadOnly());
+    EXPECT_EQ(id->OriginTable(), QStringLiteral("T"));
+    const TField *empty = q.Fields().Field(1);
+    EXPECT_EQ(empty->Size(), 1);
+    EXPECT_TRUE(empty->ReadOnly());
+    EXPECT_EQ(q.fieldIndex(QStringLiteral(" e ")), 1);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("NAME")), -1);
+    q.Close();
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("ID")), -1);
+}
+
 TEST_F(QzSqlTest, StatementLogNeverShowsPasswordValues)
 {
     TqzSQL q(nullptr, &db, QStringLiteral("SELECT ID FROM T WHERE NAME = :Password OR NAME = :name"));

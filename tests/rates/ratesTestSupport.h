@@ -3,17 +3,14 @@
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
+#include "tests/support/zvQtPrinters.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
-
-// Readable test failures.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 // A downloaded document as the readers get it: UTF-8 text split into lines.
 inline QStringList LinesOf(const QByteArray &bytes) { return SplitListText(QString::fromUtf8(bytes)); }
