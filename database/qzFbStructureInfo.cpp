@@ -441,6 +441,17 @@ std::unique_ptr<TqzIndexInfoList> TqzFbStructureInfo::getIndexDetailedDataset(co
 
 // ---- fields -------------------------------------------------------------------------------------------------
 
+namespace {
+// Base type, sub-type, length and precision: columns 2 to 5 of the type queries.
+void ReadTypeColumns(TqzSQL &q, QString &baseType, QString &subType, int &fieldLength, int &fieldPrecision)
+{
+    baseType = Trim(GetFieldAsString(q.Fields().Field(1)));
+    subType = Trim(GetFieldAsString(q.Fields().Field(2)));
+    fieldLength = IntOrZero(GetFieldAsString(q.Fields().Field(3)));
+    fieldPrecision = IntOrZero(GetFieldAsString(q.Fields().Field(4)));
+}
+} // namespace
+
 bool TqzFbStructureInfo::getFieldTypeStr(const QString &tableName, const QString &fieldName, QString &domain,
                                          QString &baseType, QString &subType, int &fieldLength, int &fieldPrecision)
 {
@@ -459,10 +470,7 @@ bool TqzFbStructureInfo::getFieldTypeStr(const QString &tableName, const QString
     const bool found = !q.Eof();
     if (found) {
         domain = Trim(GetFieldAsString(q.Fields().Field(0)));
-        baseType = Trim(GetFieldAsString(q.Fields().Field(1)));
-        subType = Trim(GetFieldAsString(q.Fields().Field(2)));
-        fieldLength = IntOrZero(GetFieldAsString(q.Fields().Field(3)));
-        fieldPrecision = IntOrZero(GetFieldAsString(q.Fields().Field(4)));
+        ReadTypeColumns(q, baseType, subType, fieldLength, fieldPrecision);
     }
     q.Close();
     return found;
@@ -520,12 +528,8 @@ bool TqzFbStructureInfo::getDomainData(const QString &domainName, QString &baseT
                     QStringLiteral(" where  rdb$field_source = ") + QuotedStr(FoldTableName(domainName))}));
     q.Open();
     const bool found = !q.Eof();
-    if (found) {
-        baseType = Trim(GetFieldAsString(q.Fields().Field(1)));
-        subType = Trim(GetFieldAsString(q.Fields().Field(2)));
-        fieldLength = IntOrZero(GetFieldAsString(q.Fields().Field(3)));
-        fieldPrecision = IntOrZero(GetFieldAsString(q.Fields().Field(4)));
-    }
+    if (found)
+        ReadTypeColumns(q, baseType, subType, fieldLength, fieldPrecision);
     q.Close();
     return found;
 }
