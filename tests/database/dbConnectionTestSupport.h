@@ -15,6 +15,8 @@
 
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 class TLoopbackResolver : public THostResolver
@@ -129,3 +131,35 @@ inline QStringList ReadRows(const TFbTestDatabase &database, const QString &sql)
     tr.Commit();
     return rows;
 }
+
+// A test with a throw-away database (year folder 2022) reached through the
+// connect hooks, connected before each test and disconnected after it. The
+// derived fixture names the database and creates what its tests need.
+template <typename Database = TTestDatabase>
+class TConnectedDatabaseTest : public ::testing::Test
+{
+protected:
+    virtual QString DatabaseName() const = 0;
+    virtual void PrepareDatabase(TFbTestDatabase &) {}
+
+    void SetUp() override
+    {
+        ZV_REQUIRE_FIREBIRD();
+        database = std::make_unique<TFbTestDatabase>(DatabaseName(), 2022);
+        PrepareDatabase(*database);
+        settings = TestServerSettings(database->Server());
+        InitThroughHooks(db, *database, *settings);
+        db.SetConnected(true);
+    }
+    void TearDown() override
+    {
+        if (db.Connected())
+            db.SetConnected(false);
+    }
+
+    TLoopbackResolver resolver;
+    THostResolverGuard resolverGuard{&resolver};
+    std::unique_ptr<TFbTestDatabase> database;
+    std::unique_ptr<TqzDbServerSettings> settings;
+    Database db;
+};

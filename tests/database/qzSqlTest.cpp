@@ -24,35 +24,20 @@ public:
     QStringList Texts;
 };
 
-class QzSqlTest : public ::testing::Test
+class QzSqlTest : public TConnectedDatabaseTest<TLoggingDatabase>
 {
 protected:
-    void SetUp() override
+    QString DatabaseName() const override { return QStringLiteral("qzsql"); }
+    void PrepareDatabase(TFbTestDatabase &d) override
     {
-        ZV_REQUIRE_FIREBIRD();
-        database = std::make_unique<TFbTestDatabase>(QStringLiteral("qzsql"), 2022);
-        database->Execute({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(40))"),
-                           QStringLiteral("INSERT INTO T VALUES (0, 'nulla')"), QStringLiteral("INSERT INTO T VALUES (1, 'egy')"),
-                           QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
-        settings = TestServerSettings(database->Server());
-        InitThroughHooks(db, *database, *settings);
-        db.SetConnected(true);
-    }
-    void TearDown() override
-    {
-        if (db.Connected())
-            db.SetConnected(false);
+        d.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(40))"),
+                   QStringLiteral("INSERT INTO T VALUES (0, 'nulla')"), QStringLiteral("INSERT INTO T VALUES (1, 'egy')"),
+                   QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
     }
     int CountOutside(const QString &where = QString())
     {
         return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM T ") + where).value(0).toInt();
     }
-
-    TLoopbackResolver resolver;
-    THostResolverGuard resolverGuard{&resolver};
-    std::unique_ptr<TFbTestDatabase> database;
-    std::unique_ptr<TqzDbServerSettings> settings;
-    TLoggingDatabase db;
 };
 
 TEST(QzSqlPure, DatabaseMissing)

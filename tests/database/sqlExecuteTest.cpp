@@ -5,33 +5,19 @@
 
 namespace {
 
-class SqlExecuteTest : public ::testing::Test
+class SqlExecuteTest : public TConnectedDatabaseTest<>
 {
 protected:
-    void SetUp() override
+    QString DatabaseName() const override { return QStringLiteral("sqlexec"); }
+    void PrepareDatabase(TFbTestDatabase &d) override
     {
-        ZV_REQUIRE_FIREBIRD();
-        database = std::make_unique<TFbTestDatabase>(QStringLiteral("sqlexec"), 2022);
-        database->LoadBusinessTables(true);
-        database->Execute({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))")});
-        settings = TestServerSettings(database->Server());
-        InitThroughHooks(db, *database, *settings);
-        db.SetConnected(true);
-    }
-    void TearDown() override
-    {
-        if (db.Connected())
-            db.SetConnected(false);
+        d.LoadBusinessTables(true);
+        d.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))")});
     }
     QStringList Ids() { return ReadRows(*database, QStringLiteral("SELECT ID FROM T ORDER BY ID")); }
 
-    TLoopbackResolver resolver;
-    THostResolverGuard resolverGuard{&resolver};
     TRecordingSink sink;
     TGuiMessageSinkGuard sinkGuard{&sink};
-    std::unique_ptr<TFbTestDatabase> database;
-    std::unique_ptr<TqzDbServerSettings> settings;
-    TTestDatabase db;
 };
 
 TEST_F(SqlExecuteTest, SuccessfulStatementsAreCommittedWhateverTheFlags)

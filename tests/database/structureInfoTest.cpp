@@ -224,15 +224,14 @@ TEST(StructureInfoPure, InternalVariablesAndClosedConnection)
 
 // ---- against the server ------------------------------------------------------------------------------
 
-class StructureInfoTest : public ::testing::Test
+class StructureInfoTest : public TConnectedDatabaseTest<>
 {
 protected:
-    void SetUp() override
+    QString DatabaseName() const override { return QStringLiteral("structure"); }
+    void PrepareDatabase(TFbTestDatabase &d) override
     {
-        ZV_REQUIRE_FIREBIRD();
-        database = std::make_unique<TFbTestDatabase>(QStringLiteral("structure"), 2022);
-        database->LoadBusinessTables(false);
-        database->Execute(
+        d.LoadBusinessTables(false);
+        d.Execute(
             {QStringLiteral("CREATE DOMAIN DNN INTEGER NOT NULL"),
              QStringLiteral("CREATE DOMAIN DCHK INTEGER CHECK (VALUE > 0)"),
              QStringLiteral("CREATE TABLE S (A INTEGER NOT NULL, B INTEGER NOT NULL, V VARCHAR(100), C CHAR(3), "
@@ -245,23 +244,16 @@ protected:
              QStringLiteral("CREATE TRIGGER TR_ON FOR S ACTIVE BEFORE INSERT AS BEGIN END"),
              QStringLiteral("CREATE TRIGGER TR_OFF FOR S INACTIVE BEFORE INSERT AS BEGIN END"),
              QStringLiteral("CREATE PROCEDURE P (I INTEGER) RETURNS (O INTEGER) AS BEGIN O = I; SUSPEND; END")});
-        settings = TestServerSettings(database->Server());
-        InitThroughHooks(db, *database, *settings);
-        db.SetConnected(true);
+    }
+    void SetUp() override
+    {
+        TConnectedDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         info = dynamic_cast<TqzFbStructureInfo *>(db.DbStructureInfo());
         ASSERT_NE(info, nullptr);
     }
-    void TearDown() override
-    {
-        if (db.Connected())
-            db.SetConnected(false);
-    }
 
-    TLoopbackResolver resolver;
-    THostResolverGuard resolverGuard{&resolver};
-    std::unique_ptr<TFbTestDatabase> database;
-    std::unique_ptr<TqzDbServerSettings> settings;
-    TTestDatabase db;
     TqzFbStructureInfo *info = nullptr;
 };
 

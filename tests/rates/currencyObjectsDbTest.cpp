@@ -7,23 +7,11 @@
 
 namespace {
 
-class CurrencyObjectDbTest : public ::testing::Test
+class CurrencyObjectDbTest : public TConnectedDatabaseTest<>
 {
 protected:
-    void SetUp() override
-    {
-        ZV_REQUIRE_FIREBIRD();
-        database = std::make_unique<TFbTestDatabase>(QStringLiteral("rates"), 2022);
-        database->LoadBusinessTables(false);
-        settings = TestServerSettings(database->Server());
-        InitThroughHooks(db, *database, *settings);
-        db.SetConnected(true);
-    }
-    void TearDown() override
-    {
-        if (db.Connected())
-            db.SetConnected(false);
-    }
+    QString DatabaseName() const override { return QStringLiteral("rates"); }
+    void PrepareDatabase(TFbTestDatabase &d) override { d.LoadBusinessTables(false); }
     QStringList Rows()
     {
         return ReadRows(*database, QStringLiteral("SELECT CAST(DAT AS DATE) || ' ' || BANK || ' ' || DKOD || ' ' || "
@@ -32,13 +20,8 @@ protected:
                                                   "FROM ARFOLYAM"));
     }
 
-    TLoopbackResolver resolver;
-    THostResolverGuard resolverGuard{&resolver};
     TRecordingSink sink;
     TGuiMessageSinkGuard sinkGuard{&sink};
-    std::unique_ptr<TFbTestDatabase> database;
-    std::unique_ptr<TqzDbServerSettings> settings;
-    TTestDatabase db;
 };
 
 TEST_F(CurrencyObjectDbTest, WritesOneRowPerDayBankAndPairAndUpdatesIt)
