@@ -142,6 +142,15 @@ TEST(DateFuncs, DigitTimestampAcrossTheZeroDay)
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
         }
     }
+    // Every day from mid-November 1899 to mid-February 1900 at three times of day.
+    for (QDate day(1899, 11, 15); day <= QDate(1900, 2, 15); day = day.addDays(1)) {
+        for (const QTime time : {QTime(0, 0), QTime(6, 30, 15, 250), QTime(23, 59, 59, 999)}) {
+            const QString text = day.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("hhmmsszzz"));
+            int y, mo, d, h, mi, s, ms;
+            DecodeDateTime(DigitTimestampToDateTime(text), y, mo, d, h, mi, s, ms);
+            EXPECT_EQ(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)), QDateTime(day, time)) << text.toStdString();
+        }
+    }
 }
 
 TEST(FileFuncs, SanitizeFileName)
