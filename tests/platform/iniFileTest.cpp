@@ -169,6 +169,7 @@ TEST_F(IniFileTest, AFileThatIsNotTextRaisesInsteadOfReadingEmpty)
         {"odd16.ini", QByteArray("\xFF\xFE", 2) + utf16 + 'x'},    // half a character at the end
         {"surrogate.ini", QByteArray("\xFF\xFE", 2) + QByteArray("\x00\xD8", 2) + utf16},  // lone surrogate
         {"badutf8.ini", QByteArray("\xEF\xBB\xBF[S]\r\nK=\xC3\x28\r\n")},
+        {"cututf8.ini", QByteArray("\xEF\xBB\xBF[S]\r\nK=\xC3")},
         {"utf32.ini", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8)},
     };
     for (const auto &c : cases) {
