@@ -7,6 +7,7 @@
 #include "tests/support/zvQtPrinters.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace {
 class LoggerTest : public TProgramFolderTest
@@ -213,7 +214,9 @@ TEST(LoggerRoutines, ComputerNameIsShortUpperHostName)
     for (const auto &c : cases)
         EXPECT_EQ(ComputerNameOfHostName(QString::fromUtf8(c.host)), QString::fromUtf8(c.want)) << c.host;
 
+    // The system's own name goes through the same rule.
     const QString name = GetComputerNameStr();
+    EXPECT_EQ(name, ComputerNameOfHostName(QSysInfo::machineHostName()));
     EXPECT_FALSE(name.isEmpty());
     EXPECT_LE(name.size(), 15);
     EXPECT_FALSE(name.contains(QRegularExpression(QStringLiteral("[a-z.]"))));
