@@ -320,10 +320,22 @@ void TqzConnection::DoConnect()
     if (fActDatabaseDriver == qzDbMySQl)
         throw EDatabaseError(QStringLiteral("MySQL driver not available: only Firebird databases can be opened"));
     fAttachment.Attach(fParams);
-    createSqlParser();
-    Randomize();
-    if (!Connected())
-        return;
+    try {
+        createSqlParser();
+        Randomize();
+        if (!Connected())
+            return;
+        ConnectAttached();
+    } catch (...) {
+        // A connect that fails after the attachment leaves nothing attached, so
+        // the caller sees the server's error on a closed connection and can retry.
+        AbandonConnect();
+        throw;
+    }
+}
+
+void TqzConnection::ConnectAttached()
+{
     FreeTransaction(fTransaction);
     fTransaction = CreateAndGetTransaction(false);
     switch (fTransactionIsolationLevel) {
@@ -354,6 +366,33 @@ void TqzConnection::DoConnect()
     ffirstconnect = false;
 }
 
+void TqzConnection::AbandonConnect()
+{
+    try {
+        if (finternalReadTransaction) {
+            finternalReadTransactionDependencyCount = 1;
+            DecreaseInteralCursorDepCount();
+        }
+    } catch (...) {
+    }
+    for (const auto &transaction : fTransactions) {
+        try {
+            while (transaction->Active())
+                transaction->Rollback();
+        } catch (...) {
+        }
+    }
+    fTransactionLogStack.clear();
+    fparser.reset();
+    fDbStructureInfo.reset();
+    fgtemporarytables.reset();
+    fServerUtils = std::make_unique<TqzDefaultDbServerUtils>();
+    try {
+        fAttachment.Detach();
+    } catch (...) {
+    }
+}
+
 void TqzConnection::registerLockUser()
 {
     startTransaction(true, QStringLiteral("qzConnection - DoConnect"));
@@ -371,7 +410,7 @@ void TqzConnection::registerLockUser()
             int tries = 0;
             for (;;) {
                 ++tries;
-                fLockUserId = Random(2127483647) + 20000000;
+                fLockUserId = DrawLockUserId();
                 try {
                     if (!FDoNtLockDatabase) {
                         q.ParamByName(QStringLiteral("userid"))->SetAsInteger(fLockUserId);
@@ -405,6 +444,12 @@ void TqzConnection::registerLockUser()
 QString TqzConnection::LockUserComputerName() const
 {
     return GetComputerNameStr();
+}
+
+int TqzConnection::DrawLockUserId()
+{
+    // 20000000 .. 2147483646
+    return Random(2127483647) + 20000000;
 }
 
 void TqzConnection::DoDisconnect()
@@ -1006,7 +1051,7 @@ void TqzConnection::GetTableNames(QStringList &tablenames, bool systemtables)
 
 void TqzConnection::GetDatabaseVersions(int &ODSmajor, int &ODSminor)
 {
-    TqzSQL q(this, this, QStringLiteral("Select MON$ODS_MAJOR,MON$ODS_MINOR from MON$DATABASE"));
+    TqzSQL q(this, this, DatabaseVersionsSql());
     q.Open();
     try {
         ODSmajor = q.Fields().Field(0)->AsInteger();
@@ -1016,6 +1061,11 @@ void TqzConnection::GetDatabaseVersions(int &ODSmajor, int &ODSminor)
         ODSminor = 1;
     }
     q.Close();
+}
+
+QString TqzConnection::DatabaseVersionsSql() const
+{
+    return QStringLiteral("Select MON$ODS_MAJOR,MON$ODS_MINOR from MON$DATABASE");
 }
 
 double TqzConnection::GetDatabaseVersions()

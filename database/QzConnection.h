@@ -240,6 +240,10 @@ public:
 protected:
     // The computer name written to LOCKUSER (the system's; tests may pin it).
     virtual QString LockUserComputerName() const;
+    // A fresh LOCKUSER id for one registration try (random; tests may pin it).
+    virtual int DrawLockUserId();
+    // The query of GetDatabaseVersions (tests may replace it).
+    virtual QString DatabaseVersionsSql() const;
     virtual void DoConnect();
     virtual void DoDisconnect();
     void createDefaultConnectSettings();
@@ -248,6 +252,10 @@ private:
     void pushTransactionLogItem(const QString &logItem);
     void popTransactionLogItem();
     void registerLockUser();
+    // The connect steps after the attachment.
+    void ConnectAttached();
+    // Undoes a connect whose steps after the attachment failed.
+    void AbandonConnect();
     void checkLogMarkerFiles();
     void ReleaseClients();
 

@@ -14,14 +14,19 @@ TqzDatabase::TqzDatabase(QObject *AOwner) : TqzConnection(AOwner)
     }
 }
 
-std::unique_ptr<TqzDatabase> TqzDatabase::createby(TqzConnection *sameAs)
+TqzDatabase *TqzDatabase::createby(TqzConnection *sameAs)
 {
-    return std::make_unique<TqzDatabase>(sameAs);
+    // sameAs is the only owner: a second owner would free the object twice.
+    return new TqzDatabase(sameAs);
 }
 
 TqzDatabase::~TqzDatabase()
 {
     fqzSQL.reset();
+    // Owned objects (clones, objects made by createby) go while this connection is
+    // still whole: they may refer to it.
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 std::unique_ptr<TqzSQL> TqzDatabase::createQzSQL(QObject *, const QString &sqlStr)

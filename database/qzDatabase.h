@@ -14,7 +14,9 @@ class TqzDatabase : public TqzConnection
 {
 public:
     explicit TqzDatabase(QObject *AOwner = nullptr);
-    static std::unique_ptr<TqzDatabase> createby(TqzConnection *sameAs);
+    // A new database object owned by sameAs: freed with it, or earlier by delete
+    // (which takes it out of sameAs' children). Without sameAs the caller owns it.
+    static TqzDatabase *createby(TqzConnection *sameAs);
     ~TqzDatabase() override;
 
     TqzSQL *qzSQL() const { return fqzSQL.get(); }

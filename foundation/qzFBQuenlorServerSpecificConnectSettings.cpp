@@ -2,6 +2,7 @@
 
 #include "foundation/qzBaseNoDbStringFuncs.h"
 #include "foundation/qzNoDBServerSettings.h"
+#include "foundation/qzSecretSettings.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
@@ -56,9 +57,50 @@ QString TqzQuenlorDefaultFBServerSpecificConnectSettings::GetdatabaseNameBeforeC
     return Settings().NewFBReplacePath(idatabasename, ffbprior);
 }
 
+bool IsCredentialText(const QString &value)
+{
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// A deciphered credential that is not text (stored under another key, or a
+// built-in default that does not fit this program's key) must not reach the
+// server. The message names where to fill it in, never the value.
+void CheckCredentialText(const TFbConnectionCore &record, int coProgYear)
+{
+    const bool fb40 = record.fbType() == nfb40;
+    struct
+    {
+        const QString &value;
+        const char *what;
+        const char *key;
+        const char *defaultKey;
+    } items[] = {
+        {record.UserName(), "user name", fb40 ? "UserName40" : "UserName", "VrelDefaultUserName"},
+        {record.password(), "password", fb40 ? "PassWord40" : "PassWord", fb40 ? "VrelDefaultPassWord40" : "VrelDefaultPassWord"},
+    };
+    for (const auto &item : items) {
+        if (IsCredentialText(item.value))
+            continue;
+        throw Exception(QStringLiteral("The Firebird %1 %2 of the connection settings does not decipher to text. "
+                                       "Fill in \"%3\" in the connection's section of vrel%4.ini, or \"%5\" in "
+                                       "section [%6] of %7.")
+                            .arg(fb40 ? QStringLiteral("4.0") : QStringLiteral("2.5"), QLatin1String(item.what),
+                                 QLatin1String(item.key), QString::number(coProgYear), QLatin1String(item.defaultKey),
+                                 QLatin1String(SecretSettingsSection), ProgramIniFileName()));
+    }
+}
+} // namespace
+
 void TqzQuenlorDefaultFBServerSpecificConnectSettings::AdjustParamsBeforeConnect(QStringList &iconnectionParams)
 {
     const TFbConnectionCore &record = Settings().GetSettingsByPrior(ffbprior);
+    CheckCredentialText(record, fcoprogyear);
     SetNameValue(iconnectionParams, QStringLiteral("User_Name"), UpperCaseAscii(record.UserName()));
     SetNameValue(iconnectionParams, QStringLiteral("Password"), record.PasswordForConnect());
     try {

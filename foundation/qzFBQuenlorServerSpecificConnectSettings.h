@@ -2,11 +2,16 @@
 // The connect settings of the business system's databases: each connect picks
 // the Firebird generation from the year folder of the database path (with the
 // 2023 file-name rules), rewrites the name to "address/port:path" and puts that
-// generation's stored user and password into the parameters.
+// generation's stored user and password into the parameters. A credential that
+// did not decipher to text raises before the connect, naming the setting to fill.
 
 #include "foundation/qzFBServerSpecificConnectSettings.h"
 
 class TqzDbServerSettings;
+
+// True when the text holds no control characters (C0, DEL, C1) and no
+// replacement character: what a deciphered user name or password must be.
+bool IsCredentialText(const QString &value);
 
 class TqzQuenlorDefaultFBServerSpecificConnectSettings : public TqzFBServerSpecificConnectSettings
 {

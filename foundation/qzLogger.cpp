@@ -92,7 +92,9 @@ QString TqzLogger::GetlogFullFileName() const
 void TqzLogger::SetLogFullFileName(const QString &value)
 {
     const qsizetype slash = value.lastIndexOf(QLatin1Char('/'));
-    fLogFolder = Trim(value.left(slash + 1));
+    // A bare file name keeps the log folder: an empty folder would mean the root.
+    if (slash >= 0)
+        fLogFolder = Trim(value.left(slash + 1));
     fLogOnlyFileName = Trim(value.mid(slash + 1));
 }
 
@@ -258,7 +260,12 @@ QString GetComputerNameStr()
     char buffer[256] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0)
         return QString();
-    QString name = QString::fromLocal8Bit(buffer);
+    return ComputerNameOfHostName(QString::fromLocal8Bit(buffer));
+}
+
+QString ComputerNameOfHostName(const QString &hostName)
+{
+    QString name = hostName;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);

@@ -73,5 +73,8 @@ void SetDumpFileName(const QString &fileName);
 // The computer's short host name, ASCII upper-cased, at most 15 characters;
 // '' when the system cannot tell.
 QString GetComputerNameStr();
+// The computer name made of a host name: the part before the first dot, ASCII
+// upper-cased, cut to 15 characters.
+QString ComputerNameOfHostName(const QString &hostName);
 // The program's temporary folder, ending with the path delimiter.
 QString GetTempPathStr();

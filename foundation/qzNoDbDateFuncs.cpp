@@ -40,5 +40,6 @@ TDateTime DigitTimestampToDateTime(const QString &text)
     const int year = TrimStrToInt(Copy(digits, 1, 4));
     const int month = TrimStrToInt(Copy(digits, 5, 2));
     const int day = TrimStrToInt(Copy(digits, 7, 2));
-    return EncodeDate(year, month, day) + EncodeTime(part(9, 2), part(11, 2), part(13, 2), part(15, 3));
+    // Before 1899-12-30 the day number is negative and the time counts away from zero.
+    return EncodeDateTime(year, month, day, part(9, 2), part(11, 2), part(13, 2), part(15, 3));
 }

@@ -7,12 +7,85 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <sys/stat.h>
 
 namespace {
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray Utf16LeBom("\xFF\xFE", 2);
+const QByteArray Utf16BeBom("\xFE\xFF", 2);
+
+// How the file is stored; it is written back the same way.
+enum class TIniEncoding { Cp1250, Utf8, Utf16Le, Utf16Be };
+
+QByteArray BomOf(TIniEncoding encoding)
+{
+    switch (encoding) {
+    case TIniEncoding::Utf8:
+        return Utf8Bom;
+    case TIniEncoding::Utf16Le:
+        return Utf16LeBom;
+    case TIniEncoding::Utf16Be:
+        return Utf16BeBom;
+    default:
+        return QByteArray();
+    }
+}
+
+QStringConverter::Encoding ConverterOf(TIniEncoding encoding)
+{
+    switch (encoding) {
+    case TIniEncoding::Utf16Le:
+        return QStringConverter::Utf16LE;
+    case TIniEncoding::Utf16Be:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+// The file's text. A file that is not text in the encoding its byte-order mark
+// names (or, without a mark, holds NUL bytes as UTF-16 or binary data would)
+// raises rather than reading as a file without settings.
+QString DecodeIniBytes(const QString &fileName, const QByteArray &bytes, TIniEncoding &encoding)
+{
+    encoding = TIniEncoding::Cp1250;
+    if (bytes.startsWith(Utf8Bom))
+        encoding = TIniEncoding::Utf8;
+    else if (bytes.startsWith(Utf16LeBom))
+        encoding = TIniEncoding::Utf16Le;
+    else if (bytes.startsWith(Utf16BeBom))
+        encoding = TIniEncoding::Utf16Be;
+    const QByteArray body = bytes.mid(BomOf(encoding).size());
+    QString text;
+    bool ok = true;
+    if (encoding == TIniEncoding::Cp1250) {
+        text = Cp1250ToString(body);
+    } else {
+        QStringDecoder decoder(ConverterOf(encoding), QStringConverter::Flag::Stateless);
+        text = decoder.decode(body);
+        // A cut-off character or a lone surrogate is no text either.
+        ok = !decoder.hasError() && QStringView(text).isValidUtf16()
+             && (encoding == TIniEncoding::Utf8 || body.size() % 2 == 0);
+    }
+    if (!ok || text.contains(QChar(0)))
+        throw Exception(QStringLiteral("Cannot read ini file \"%1\": it is not text in %2")
+                            .arg(fileName, encoding == TIniEncoding::Cp1250 ? QStringLiteral("code page 1250")
+                                           : encoding == TIniEncoding::Utf8 ? QStringLiteral("UTF-8")
+                                                                            : QStringLiteral("UTF-16")));
+    return text;
+}
+
+QByteArray EncodeIniText(const QString &text, TIniEncoding encoding)
+{
+    if (encoding == TIniEncoding::Cp1250)
+        return StringToCp1250(text);
+    QStringEncoder encoder(ConverterOf(encoding), QStringConverter::Flag::Stateless);
+    return BomOf(encoding) + QByteArray(encoder.encode(text));
+}
 
 // What identifies one state of the file on disk.
 struct TFileStamp
@@ -89,7 +162,7 @@ bool HasLineBreak(const QString &text)
 struct TIniFile::TContent
 {
     QStringList lines;
-    bool utf8 = false;
+    TIniEncoding encoding = TIniEncoding::Cp1250;
     TFileStamp stamp;
 
     // Index of the first header of the section, -1 when none.
@@ -167,13 +240,7 @@ const TIniFile::TContent &TIniFile::Content() const
         QFile file(fFileName);
         if (!file.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fFileName, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (bytes.startsWith(Utf8Bom)) {
-            content->utf8 = true;
-            content->lines = SplitListText(QString::fromUtf8(bytes.mid(Utf8Bom.size())));
-        } else {
-            content->lines = SplitListText(Cp1250ToString(bytes));
-        }
+        content->lines = SplitListText(DecodeIniBytes(fFileName, file.readAll(), content->encoding));
     }
     fCache = std::move(content);
     return *fCache;
@@ -182,7 +249,7 @@ const TIniFile::TContent &TIniFile::Content() const
 void TIniFile::Save(const TContent &content)
 {
     const QString text = JoinListText(content.lines, QStringLiteral("\r\n"));
-    const QByteArray bytes = content.utf8 ? Utf8Bom + text.toUtf8() : StringToCp1250(text);
+    const QByteArray bytes = EncodeIniText(text, content.encoding);
 
     QFileDevice::Permissions permissions;
     if (fOwnerOnly)
@@ -231,7 +298,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
         throw Exception(QStringLiteral("Invalid value in ini file %1: a value cannot hold a line break").arg(fFileName));
 
     TContent content = Content();
-    if (!content.utf8 && !(IsCp1250Encodable(section) && IsCp1250Encodable(ident) && IsCp1250Encodable(value)))
+    if (content.encoding == TIniEncoding::Cp1250 && !(IsCp1250Encodable(section) && IsCp1250Encodable(ident) && IsCp1250Encodable(value)))
         throw Exception(QStringLiteral("Text not representable in code page 1250 for ini file %1").arg(fFileName));
 
     const QString key = Trim(ident);

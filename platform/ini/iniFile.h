@@ -5,8 +5,11 @@
 //   key in it win;
 // - the value is the text after the first "=", blanks around it removed and
 //   one pair of matching enclosing quotes (" or ') dropped; no escaping;
-// - the file is read as code page 1250 unless it starts with a UTF-8 byte-order
-//   mark (then UTF-8, and it is written back as UTF-8 with the mark);
+// - the file is read as code page 1250 unless it starts with a byte-order mark
+//   of UTF-8, UTF-16 LE or UTF-16 BE (then in that encoding, and it is written
+//   back the same way, mark included); a file that is not text in its encoding
+//   (bad UTF-8 or UTF-16, NUL characters) raises an Exception naming the file
+//   on every read or write, and is never taken as a file without settings;
 // - every write goes to the file at once (a temporary file in the same folder,
 //   then a rename), lines end with CR LF, the other lines stay as they were.
 // A section, key or value that would break the line structure is refused with

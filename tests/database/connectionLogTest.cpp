@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 std::unique_ptr<TParamData> Column(const char *param, const char *base, const char *sub, int length)
@@ -61,6 +63,46 @@ TEST(ConnectionValidation, ParametersFollowTheirColumns)
     EXPECT_EQ(params.ParamByName(QStringLiteral("M"))->DataType(), ftMemo);
     EXPECT_EQ(params.ParamByName(QStringLiteral("M"))->AsString(), QStringLiteral("hosszú szöveg"));
     EXPECT_EQ(params.ParamByName(QStringLiteral("OTHER"))->DataType(), ftString);
+}
+
+TEST(ConnectionValidation, TimestampColumnsTakeASerialNumberOrTheParametersOwnTime)
+{
+    TqzConnection db;
+    TqzParamDataList datas;
+    const TDateTime morning = EncodeDateTime(2026, 8, 5, 10, 20, 30, 0);
+    struct
+    {
+        const char *name;
+        std::function<void(TParam &)> set;
+        bool null;
+        TDateTime want;
+    } cases[] = {
+        {"DOT", [](TParam &p) { p.SetAsString(QStringLiteral("46239.5")); }, false, 46239.5},
+        {"COMMA", [](TParam &p) { p.SetAsString(QStringLiteral("46239,25")); }, false, 46239.25},
+        {"WHOLE", [](TParam &p) { p.SetAsInteger(46239); }, false, 46239},
+        {"OWN", [&](TParam &p) { p.SetAsDateTime(morning); }, false, morning},
+        {"DAY", [](TParam &p) { p.SetAsDate(EncodeDate(2026, 8, 5)); }, false, EncodeDate(2026, 8, 5)},
+        {"NONE", [](TParam &p) { p.SetDataType(ftString); }, true, 0},
+    };
+    TParams params;
+    for (const auto &c : cases) {
+        datas.push_back(Column(c.name, "TIMESTAMP", "", 8));
+        c.set(*params.Add(QString::fromLatin1(c.name)));
+    }
+    db.validateParameters(params, &datas, nullptr);
+    for (const auto &c : cases) {
+        const TParam *p = params.ParamByName(QString::fromLatin1(c.name));
+        EXPECT_EQ(p->DataType(), ftTimeStamp) << c.name;
+        EXPECT_EQ(p->IsNull(), c.null) << c.name;
+        if (!c.null) {
+            EXPECT_DOUBLE_EQ(p->AsDateTime(), c.want) << c.name;
+        }
+    }
+
+    // A text that is neither a number nor a time stamp: the conversion error comes through.
+    TParams bad;
+    bad.Add(QStringLiteral("DOT"))->SetAsString(QStringLiteral("tegnap"));
+    EXPECT_THROW(db.validateParameters(bad, &datas, nullptr), EConvertError);
 }
 
 class ConnectionLogTest : public ::testing::Test

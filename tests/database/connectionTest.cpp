@@ -10,6 +10,8 @@
 #include "platform/rtl/rtlStrings.h"
 #include "tests/database/dbConnectionTestSupport.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,110 @@ TEST(ConnectionPure, LogItemFormat)
     EXPECT_EQ(TqzConnection::FormatLogItem(QStringLiteral("x"), true, 12, 345),
               QStringLiteral("<logItem date=\"20260105\" time=\"140305123\" deltaMs=\"12\"  deltaPerfCounter=\"345\">"
                              "\r\nx\r\n</logItem>\r\n"));
+}
+
+TEST(DatabaseObject, CreatebyHasOneOwnerWhicheverGoesFirst)
+{
+    {
+        auto *owner = new TqzDatabase;
+        TqzDatabase *made = TqzDatabase::createby(owner);
+        QPointer<TqzDatabase> watch(made);
+        EXPECT_EQ(made->parent(), owner);
+        delete owner; // frees what it owns
+        EXPECT_TRUE(watch.isNull());
+    }
+    {
+        TqzDatabase owner;
+        TqzDatabase *made = TqzDatabase::createby(&owner);
+        delete made; // leaves the owner's children
+        EXPECT_TRUE(owner.children().isEmpty());
+    }
+    {
+        // An owned object with a clone of its own, freed with the owner.
+        TqzDatabase owner;
+        TqzDatabase *made = TqzDatabase::createby(&owner);
+        QPointer<TqzDatabase> clone(made->CloneWithoutConnect(static_cast<TqzDatabase *>(nullptr)));
+        EXPECT_EQ(clone->parent(), made);
+    }
+    std::unique_ptr<TqzDatabase> alone(TqzDatabase::createby(nullptr));
+    EXPECT_EQ(alone->parent(), nullptr);
+}
+
+TEST_F(ConnectionTest, AFailingStepAfterTheAttachmentDetachesAndARetryWorks)
+{
+    // No LOCKUSER yet, and a user without the right to create it.
+    TFbTestDatabase database(QStringLiteral("noright"), 2022);
+    TTestServerUser user(database, QStringLiteral("userpw"));
+    auto settings = TestServerSettings(database.Server());
+    settings->SetUsername(user.Name);
+    settings->SetPassWord(user.Password);
+    TTestDatabase db;
+    InitThroughHooks(db, database, *settings);
+    const QString attachments =
+        QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'").arg(user.Name);
+    try {
+        db.SetConnected(true);
+        FAIL() << "the connect must fail";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("There is no privilege for this operation")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(db.Connected());
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_TRUE(db.TransactionLogStack().isEmpty());
+    EXPECT_EQ(db.parser(), nullptr);
+    EXPECT_EQ(db.DbStructureInfo(), nullptr);
+    EXPECT_EQ(db.ServerUtils()->getConnectionDriverName(), QString());
+    EXPECT_EQ(ReadRows(database, attachments), QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(sink.Messages.isEmpty());
+
+    database.Execute({QStringLiteral("GRANT CREATE TABLE TO USER %1").arg(user.Name)});
+    db.SetConnected(true);
+    ASSERT_TRUE(db.Connected());
+    EXPECT_TRUE(db.LockUserRegistered());
+    EXPECT_EQ(LockUserRows(database).size(), 1);
+    db.SetConnected(false);
+    EXPECT_TRUE(LockUserRows(database).isEmpty());
+    EXPECT_EQ(ReadRows(database, attachments), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ConnectionTest, RegistrationTakesAFreshIdAfterAClashWithAnotherConnection)
+{
+    TFbTestDatabase database(QStringLiteral("clash"), 2022);
+    auto settings = TestServerSettings(database.Server());
+    const QString ids = QStringLiteral("SELECT USERID FROM LOCKUSER ORDER BY USERID");
+    TTestDatabase other, db, third;
+    for (TTestDatabase *c : {&other, &db, &third})
+        InitThroughHooks(*c, database, *settings);
+    other.PinnedLockUserIds = {30000001};
+    other.SetConnected(true);
+    ASSERT_EQ(other.LockUserId(), 30000001);
+
+    db.PinnedLockUserIds = {30000001, 30000002};
+    db.SetConnected(true);
+    EXPECT_TRUE(sink.Messages.isEmpty()) << sink.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.LockUserId(), 30000002);
+    EXPECT_TRUE(db.LockUserRegistered());
+    EXPECT_EQ(ReadRows(database, ids), (QStringList{QStringLiteral("30000001"), QStringLiteral("30000002")}));
+
+    // Eleven clashes: the message, and the connection stays open unregistered.
+    third.PinnedLockUserIds = std::deque<int>(11, 30000001);
+    third.PinnedLockUserIds.push_back(30000003);
+    third.SetConnected(true);
+    EXPECT_TRUE(third.Connected());
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_TRUE(sink.Messages[0].startsWith(
+        QStringLiteral("Váratlan hiba történt adatbázis csatlakozásakor! Hiba szövege: ")));
+    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << sink.Messages[0].toStdString();
+    EXPECT_FALSE(third.LockUserRegistered());
+    EXPECT_EQ(third.PinnedLockUserIds.size(), 1u);
+    third.SetConnected(false);
+
+    // Each disconnect removes only its own row.
+    db.SetConnected(false);
+    EXPECT_EQ(ReadRows(database, ids), QStringList{QStringLiteral("30000001")});
+    other.SetConnected(false);
+    EXPECT_TRUE(ReadRows(database, ids).isEmpty());
 }
 
 TEST_F(ConnectionTest, Generation25ConnectRegistersAndDisconnectRemoves)
@@ -393,28 +499,62 @@ TEST_F(ConnectionTest, BookmarksFindTheirRecordAgain)
     db.SetConnected(false);
 }
 
-TEST_F(ConnectionTest, DatabaseShortCuts)
+// The database short-cuts and scripts on a table T holding (1, 'egy') and (2, 'kettő').
+class DatabaseShortCutsTest : public TConnectedDatabaseTest<>
 {
-    TFbTestDatabase database(QStringLiteral("shortcuts"), 2022);
-    database.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(10))"),
-                      QStringLiteral("INSERT INTO T VALUES (1, 'egy')"), QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
-    auto settings = TestServerSettings(database.Server());
-    TTestDatabase db;
-    InitThroughHooks(db, database, *settings);
-    db.SetConnected(true);
+protected:
+    QString DatabaseName() const override { return QStringLiteral("shortcuts"); }
+    void PrepareDatabase(TFbTestDatabase &database) override
+    {
+        database.Execute({QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(10))"),
+                          QStringLiteral("INSERT INTO T VALUES (1, 'egy')"),
+                          QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
+    }
+};
+
+TEST_F(DatabaseShortCutsTest, FirstValueOrTheDefault)
+{
     EXPECT_EQ(db.getInteger(QStringLiteral("SELECT ID FROM T WHERE ID = 2"), -1), 2);
     EXPECT_EQ(db.getInteger(QStringLiteral("SELECT ID FROM T WHERE ID = 9"), -1), -1);
     EXPECT_EQ(db.getInteger(QStringLiteral("SELECT NOPE FROM T"), -7), -7);
     EXPECT_THROW(db.getString(QStringLiteral("SELECT NOPE FROM T"), QString()), std::exception);
-    EXPECT_EQ(db.getStringListText(QStringLiteral("SELECT NAME FROM T ORDER BY ID")),
-              QStringLiteral("egy\r\nkettő\r\n"));
     EXPECT_TRUE(db.getValue(QStringLiteral("SELECT ID FROM T WHERE ID = 9")).IsNull());
     EXPECT_TRUE(db.getValue(QStringLiteral("SELECT NOPE FROM T")).IsEmpty());
     EXPECT_TRUE(db.openSql(QStringLiteral("SELECT ID FROM T")));
+}
+
+TEST_F(DatabaseShortCutsTest, ListTextEndsEveryValueWithCrLf)
+{
+    EXPECT_EQ(db.getStringListText(QStringLiteral("SELECT NAME FROM T ORDER BY ID")),
+              QStringLiteral("egy\r\nkettő\r\n"));
+}
+
+TEST_F(DatabaseShortCutsTest, DatabaseVersionsAndTheirFallback)
+{
     EXPECT_NEAR(db.GetDatabaseVersions(), 12.0, 0.001);
+    // Values that do not read as integers give 2.1.
+    db.PinnedDatabaseVersionsSql = QStringLiteral("SELECT 'x', 'y' FROM RDB$DATABASE");
+    int major = 0, minor = 0;
+    db.GetDatabaseVersions(major, minor);
+    EXPECT_EQ(major, 2);
+    EXPECT_EQ(minor, 1);
+    EXPECT_NEAR(db.GetDatabaseVersions(), 2.1, 0.001);
+    db.PinnedDatabaseVersionsSql = QStringLiteral("SELECT 11, 2 FROM RDB$DATABASE");
+    EXPECT_NEAR(db.GetDatabaseVersions(), 11.2, 0.001);
+    // A failing query is no fallback.
+    db.PinnedDatabaseVersionsSql = QStringLiteral("SELECT NOPE FROM RDB$DATABASE");
+    EXPECT_THROW(db.GetDatabaseVersions(), std::exception);
+}
+
+TEST_F(DatabaseShortCutsTest, MaxRecordCountOfSql)
+{
     EXPECT_EQ(db.getMaxRecordCountOfSql(QStringLiteral("select first 1 ID from T")), 1);
     EXPECT_EQ(db.getMaxRecordCountOfSql(QStringLiteral("select first 10 ID from T")), 2);
     EXPECT_EQ(db.getMaxRecordCountOfSql(QStringLiteral("update T set ID = 1")), 0);
+}
+
+TEST_F(DatabaseShortCutsTest, ScriptRunsEachCommandAndContinuesOnError)
+{
     EXPECT_TRUE(db.executeScript(QStringLiteral("INSERT INTO T VALUES (3, 'a');\n INSERT INTO T VALUES (4, 'b')"),
                                  QLatin1Char(';'), false, true));
     EXPECT_FALSE(db.executeScript(QStringLiteral("INSERT INTO T VALUES (5, 'a'); INSERT INTO NOPE VALUES (1); "
@@ -422,14 +562,22 @@ TEST_F(ConnectionTest, DatabaseShortCuts)
                                   QLatin1Char(';'), true, true));
     EXPECT_EQ(db.getStringListText(QStringLiteral("SELECT ID FROM T ORDER BY ID")),
               QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
-    // A failing command inside the caller's transaction commits nothing of the caller's.
+}
+
+TEST_F(DatabaseShortCutsTest, FailingScriptInsideTheCallersTransactionCommitsNothingOfTheCallers)
+{
     db.startTransactionQz(QStringLiteral("caller ---> 1. sor"));
     db.sqlExecute(QStringLiteral("INSERT INTO T VALUES (7, 'caller')"));
     EXPECT_FALSE(db.executeScript(QStringLiteral("INSERT INTO NOPE VALUES (1);"), QLatin1Char(';'), true, true));
     EXPECT_TRUE(db.InTransaction());
     EXPECT_EQ(db.TransactionLogStack().size(), 1);
-    EXPECT_TRUE(ReadRows(database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
+    EXPECT_TRUE(ReadRows(*database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
     db.rollback();
+    EXPECT_TRUE(ReadRows(*database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
+}
+
+TEST_F(DatabaseShortCutsTest, ScriptErrorNamesTheSenderAndTheStatement)
+{
     try {
         db.executeScript(QStringLiteral("INSERT INTO NOPE VALUES (1)"), QLatin1Char(';'), false, false);
         FAIL();
@@ -437,8 +585,6 @@ TEST_F(ConnectionTest, DatabaseShortCuts)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("\r\n\r\nSender: TqzConnection.executeScript\r\nSqlStr:\r\n"
                                                         "INSERT INTO NOPE VALUES (1)")));
     }
-    EXPECT_TRUE(ReadRows(database, QStringLiteral("SELECT ID FROM T WHERE ID = 7")).isEmpty());
-    db.SetConnected(false);
 }
 
 TEST_F(ConnectionTest, ServerUtilitiesOnTheTestServer)

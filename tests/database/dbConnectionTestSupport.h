@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 class TLoopbackResolver : public THostResolver
@@ -37,17 +38,33 @@ public:
     QStringList Messages;
 };
 
-// A connection whose LOCKUSER computer name can be pinned.
+// A connection whose LOCKUSER computer name and ids can be pinned.
 class TTestDatabase : public TqzDatabase
 {
 public:
     using TqzDatabase::TqzDatabase;
     QString PinnedComputerName;
+    // Ids for the next registration tries, in order; random ones after them.
+    std::deque<int> PinnedLockUserIds;
+    // Replaces the query of GetDatabaseVersions when set.
+    QString PinnedDatabaseVersionsSql;
 
 protected:
     QString LockUserComputerName() const override
     {
         return PinnedComputerName.isEmpty() ? TqzDatabase::LockUserComputerName() : PinnedComputerName;
+    }
+    QString DatabaseVersionsSql() const override
+    {
+        return PinnedDatabaseVersionsSql.isEmpty() ? TqzDatabase::DatabaseVersionsSql() : PinnedDatabaseVersionsSql;
+    }
+    int DrawLockUserId() override
+    {
+        if (PinnedLockUserIds.empty())
+            return TqzDatabase::DrawLockUserId();
+        const int id = PinnedLockUserIds.front();
+        PinnedLockUserIds.pop_front();
+        return id;
     }
 };
 

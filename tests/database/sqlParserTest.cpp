@@ -753,5 +753,26 @@ TEST_F(SqlParserTest, RandomTokenSoupIsAnalysedWithoutErrors)
             parser->removeConstantsAndComments(sql);
             parser->isDDLSql(sql);
         }) << sql.toStdString();
+
+        // What holds for any text: no parameter without a colon, every name taken
+        // from the text, string constants blanked in place, and the same answers
+        // for the same text whatever the parser saw before.
+        const std::string where = sql.toStdString();
+        const qsizetype colons = sql.count(QLatin1Char(':'));
+        EXPECT_LE(static_cast<qsizetype>(params.size()), colons) << where;
+        for (const auto &p : params)
+            EXPECT_TRUE(sql.contains(p->paramname, Qt::CaseInsensitive)) << where << " / " << p->paramname.toStdString();
+        const QString blanked = parser->removeStringConstants(sql);
+        EXPECT_EQ(blanked.size(), sql.size()) << where;
+        EXPECT_FALSE(blanked.contains(QLatin1Char('\''))) << where;
+        const bool select = parser->isSelectSql(sql);
+        QString again = sql;
+        TParamDataList second;
+        EXPECT_FALSE(parser->getParamDatasBySql(second, again)) << where;
+        EXPECT_EQ(again, sql) << where;
+        ASSERT_EQ(second.size(), params.size()) << where;
+        for (size_t k = 0; k < params.size(); ++k)
+            EXPECT_EQ(second[k]->paramname, params[k]->paramname) << where;
+        EXPECT_EQ(parser->isSelectSql(sql), select) << where;
     }
 }

@@ -181,6 +181,31 @@ TEST(StructureInfoBase, NamesFieldsAndAbstractSlots)
     }
 }
 
+TEST(StructureInfoBase, CreatedFieldsCarryTheColumnsDataType)
+{
+    TCannedStructureInfo info;  // every column is 12 long
+    struct
+    {
+        const char *field;
+        TFieldType type;
+        int size;
+    } cases[] = {
+        {"BLOB_0", ftBlob, 0},      {"BLOB_1", ftMemo, 0},        {"DATE", ftDate, 0},
+        {"DOUBLE", ftFloat, 0},     {"FLOAT", ftFloat, 0},        {"INT64_0", ftLargeint, 0},
+        {"INT64_1", ftFMTBcd, 0},   {"LONG", ftInteger, 0},       {"SHORT", ftSmallint, 0},
+        {"TEXT", ftString, 12},     {"VARYING", ftString, 12},    {"TIME", ftTime, 0},
+        {"TIMESTAMP", ftDateTime, 0},
+    };
+    for (const auto &c : cases) {
+        TFields fields;
+        const TField *f = qzFbTypes::createTField(info, fields, QStringLiteral("T"), QString::fromLatin1(c.field));
+        ASSERT_NE(f, nullptr) << c.field;
+        EXPECT_EQ(FieldTypeName(f->DataType()), FieldTypeName(c.type)) << c.field;
+        EXPECT_EQ(f->Size(), c.size) << c.field;
+        EXPECT_EQ(fields.Count(), 1) << c.field;
+    }
+}
+
 TEST(StructureInfoMySql, PlaceholderAnswers)
 {
     TqzMySqlStructureInfo info(nullptr, nullptr);

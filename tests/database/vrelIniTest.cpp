@@ -1,5 +1,7 @@
 #include "database/vrelsettingsCore.h"
 
+#include "database/QzConnection.h"
+
 #include "foundation/AesDcpCryptWrapper.h"
 #include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
 #include "foundation/qzNoDBServerSettings.h"
@@ -165,15 +167,24 @@ TEST_F(VrelIniTest, EachGenerationGetsItsOwnCredentials)
 TEST_F(VrelIniTest, BuiltInDefaultsAreSettings)
 {
     const QString fileName = WriteVrel(QStringLiteral("2026/"), QStringLiteral("[Local InterBase]\r\nPath=x\r\n"));
-    // Built-in: the enciphered defaults decipher to the same user for both generations.
+    // The program's built-in key: no key constant in the program's ini.
+    WriteFileBytes(Path(QStringLiteral("zorvant.ini")), QByteArray());
+    EXPECT_EQ(VrelDefaultUserName(), QStringLiteral("Tq8RzLek"));
+    EXPECT_EQ(VrelDefaultPassWord(), QStringLiteral("Wm4KdoQaVe7c"));
+    EXPECT_EQ(VrelDefaultPassWord40(), QStringLiteral("Dremolk2968!"));
     TConnectionSettings local;
     local.Setlocal(true);
     local.readFromIni(fileName);
-    EXPECT_EQ(local.UserName(), DecryptWithSaltedKey(GetSettingsCryptKey(), QStringLiteral("Tq8RzLek")));
-    EXPECT_EQ(local.password(), DecryptWithSaltedKey(GetSettingsCryptKey(), QStringLiteral("Wm4KdoQaVe7c")));
+    // The enciphered 2.5 defaults were made under another program's key: they do
+    // not decipher to text here. The 4.0 password is a plain default.
+    EXPECT_FALSE(IsCredentialText(local.UserName()));
+    EXPECT_FALSE(IsCredentialText(local.password()));
+    EXPECT_EQ(local.UserName().size(), 6);
+    EXPECT_EQ(local.password().size(), 9);
     EXPECT_EQ(local.UserNamefb40(), local.UserName());
     EXPECT_EQ(local.passwordfb40(), QStringLiteral("Dremolk2968!"));
 
+    WriteProgramIni(QString());  // the test key again, for E()
     WriteProgramIni(QStringLiteral("VrelDefaultUserName=%1\r\nVrelDefaultPassWord=%2\r\nVrelDefaultPassWord40=Other-40!\r\n")
                         .arg(E(QStringLiteral("defuser")), E(QStringLiteral("default-password-25"))));
     local.readFromIni(fileName);
@@ -181,6 +192,99 @@ TEST_F(VrelIniTest, BuiltInDefaultsAreSettings)
     EXPECT_EQ(local.password(), QStringLiteral("default-password-25"));
     EXPECT_EQ(local.UserNamefb40(), QStringLiteral("defuser"));
     EXPECT_EQ(local.passwordfb40(), QStringLiteral("Other-40!"));
+}
+
+TEST_F(VrelIniTest, ACredentialThatIsNotTextStopsTheConnectNamingTheSetting)
+{
+    // Built-in key, no credentials in the file: the built-in 2.5 defaults apply.
+    WriteFileBytes(Path(QStringLiteral("zorvant.ini")), QByteArray());
+    struct
+    {
+        const char *name;
+        const char *content;
+        const char *database;  // its year folder picks the generation
+        const char *key, *defaultKey;
+    } cases[] = {
+        {"2.5 user from the built-in default", "[Local InterBase]\r\nPath=C:\\Q\\2022\\DB.FDB\r\n",
+         ":C:\\Q\\2022\\DB.FDB", "\"UserName\"", "\"VrelDefaultUserName\""},
+        {"2.5 password from the built-in default", "[Local InterBase]\r\nUserName={E:SYSDBA}\r\n",
+         ":C:\\Q\\2022\\DB.FDB", "\"PassWord\"", "\"VrelDefaultPassWord\""},
+        {"4.0 user from the built-in default", "[Local InterBase]\r\nUserName={E:A}\r\nPassWord={E:B}\r\n",
+         ":C:\\Q\\2026\\DB.FDB", "\"UserName40\"", "\"VrelDefaultUserName\""},
+        {"4.0 password stored under another key", "[Local InterBase]\r\nUserName40={E:A}\r\nPassWord40=Wm4KdoQaVe7c\r\n",
+         ":C:\\Q\\2026\\DB.FDB", "\"PassWord40\"", "\"VrelDefaultPassWord40\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Enciphered under the built-in key, as the program would store them.
+        const QString fileName = WriteVrel(QString(), U(c.content));
+        std::unique_ptr<TqzDbServerSettings> settings;
+        auto connect =
+            GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(fileName, QString(), 2026, settings, true);
+        ASSERT_NE(connect, nullptr);
+        connect->GetdatabaseNameBeforeConnect(U(c.database));
+        QStringList params{QStringLiteral("User_Name=x"), QStringLiteral("Password=y")};
+        try {
+            connect->AdjustParamsBeforeConnect(params);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            const QString m = e.Message();
+            EXPECT_TRUE(m.contains(QStringLiteral("does not decipher to text"))) << m.toStdString();
+            EXPECT_TRUE(m.contains(U(c.key) + QStringLiteral(" in the connection's section of vrel2026.ini")))
+                << m.toStdString();
+            EXPECT_TRUE(m.contains(U(c.defaultKey) + QStringLiteral(" in section [CredentialCipher] of ")
+                                   + Path(QStringLiteral("zorvant.ini"))))
+                << m.toStdString();
+            for (const QString &secret : {settings->username(), settings->PassWord(), settings->usernamefb40(),
+                                          settings->passwordfb40()})
+                if (!IsCredentialText(secret)) {
+                    EXPECT_FALSE(m.contains(secret));
+                }
+        }
+        // Nothing was put into the parameters.
+        EXPECT_EQ(params, (QStringList{QStringLiteral("User_Name=x"), QStringLiteral("Password=y")}));
+    }
+
+    // Through a connection: the error comes before any attachment is tried.
+    {
+        const QString fileName = WriteVrel(QString(), U(cases[0].content));
+        std::unique_ptr<TqzDbServerSettings> settings;
+        auto connect = GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(fileName, QString(), 2026,
+                                                                                            settings, true);
+        TqzConnection db;
+        db.initConnection(QzDbFirebird, U(cases[0].database), QStringLiteral("u"), QStringLiteral("p"),
+                          QStringLiteral("WIN1250"), QzTrReadCommitted, std::move(connect));
+        try {
+            db.SetConnected(true);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The Firebird 2.5 user name of the connection settings "
+                                                              "does not decipher to text.")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(db.Connected());
+    }
+
+    // Credentials that are text pass.
+    const QString fileName = WriteVrel(QString(), QStringLiteral("[Local InterBase]\r\nUserName={E:SYSDBA}\r\n"
+                                                                 "PassWord={E:pw}\r\nUserName40={E:U40}\r\n"));
+    std::unique_ptr<TqzDbServerSettings> settings;
+    auto connect =
+        GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(fileName, QString(), 2026, settings, true);
+    for (const char *database : {":C:\\Q\\2022\\DB.FDB", ":C:\\Q\\2026\\DB.FDB"}) {
+        connect->GetdatabaseNameBeforeConnect(U(database));
+        QStringList params;
+        EXPECT_NO_THROW(connect->AdjustParamsBeforeConnect(params)) << database;
+    }
+}
+
+TEST(CredentialText, ControlAndReplacementCharactersAreNotText)
+{
+    EXPECT_TRUE(IsCredentialText(QString()));
+    EXPECT_TRUE(IsCredentialText(QStringLiteral("SYSDBA")));
+    EXPECT_TRUE(IsCredentialText(QStringLiteral("Jelszó-ŐŰ €!~ ")));
+    for (char16_t c : {u'\0', u'\t', u'\x1F', u'\x7F', u'\x81', u'\x9F', u'\xFFFD'})
+        EXPECT_FALSE(IsCredentialText(QStringLiteral("ab") + QChar(c) + QStringLiteral("cd"))) << int(c);
 }
 
 TEST_F(VrelIniTest, MissingFile)

@@ -60,6 +60,16 @@ TEST_F(LoggerTest, FolderIsCreatedAndDelimited)
     EXPECT_EQ(logger.GetlogOnlyFileName(), QStringLiteral("y.txt"));
 }
 
+TEST_F(LoggerTest, BareFileNameStaysInTheLogFolder)
+{
+    TqzLogger logger(Path(QStringLiteral("logs")));
+    logger.SetLogFullFileName(QStringLiteral(" only.txt "));
+    EXPECT_EQ(logger.logFolder(), Path(QStringLiteral("logs/")));
+    EXPECT_EQ(logger.GetlogFullFileName(), Path(QStringLiteral("logs/only.txt")));
+    logger.log(QStringLiteral("kept"));
+    EXPECT_EQ(FileBytes(Path(QStringLiteral("logs/only.txt"))), QByteArray("kept\r\n"));
+}
+
 TEST_F(LoggerTest, TimedLinesAndBytesOnDisk)
 {
     TqzLogger logger(fDir.path());
@@ -193,12 +203,21 @@ TEST_F(LoggerTest, StampedLineOnlyIntoExistingProgramFolderFile)
 
 TEST(LoggerRoutines, ComputerNameIsShortUpperHostName)
 {
+    struct { const char *host; const char *want; } cases[] = {
+        {"workstation-01.example.org", "WORKSTATION-01"},
+        {"ab", "AB"},
+        {"accounting-workstation-42", "ACCOUNTING-WORK"},
+        {"\xC3\xA9pulet-a.local", "\xC3\xA9PULET-A"},  // only ASCII letters change case
+        {".hidden", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ComputerNameOfHostName(QString::fromUtf8(c.host)), QString::fromUtf8(c.want)) << c.host;
+
+    // The system's own name goes through the same rule.
     const QString name = GetComputerNameStr();
-    QString expected = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).left(15);
-    for (QChar &c : expected)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    EXPECT_EQ(name, expected);
+    EXPECT_EQ(name, ComputerNameOfHostName(QSysInfo::machineHostName()));
+    EXPECT_FALSE(name.isEmpty());
     EXPECT_LE(name.size(), 15);
     EXPECT_FALSE(name.contains(QRegularExpression(QStringLiteral("[a-z.]"))));
 }

@@ -132,12 +132,21 @@ TEST_F(ProfilerTest, SaveToFileInCodePage1250)
                                               "Tot\xE1l teljes id\xF5tartam: 2 ms\r\n"));
 }
 
-TEST(ProfilerGlobals, EachUnitHasOne)
+TEST_F(ProfilerTest, EachUnitHasOneStartedAtInit)
 {
     QProfiler::InitProfiler();
+    fClock.Advance(4);
     qzProfiler::InitProfiler();
     ASSERT_NE(QProfiler::Profiler, nullptr);
     ASSERT_NE(qzProfiler::Profiler, nullptr);
+    EXPECT_NE(static_cast<void *>(QProfiler::Profiler), static_cast<void *>(qzProfiler::Profiler));
+    EXPECT_EQ(QProfiler::Profiler->GetAsString(), QStringList{S("Totál teljes időtartam: nem lezárt")});
+    fClock.Advance(9);
+    QProfiler::Profiler->ProfilerLezar();
+    qzProfiler::Profiler->ProfilerLezar();
+    // Each was started by its own initialisation: 13 ms and 9 ms ago.
+    EXPECT_EQ(QProfiler::Profiler->GetAsString(), QStringList{S("Totál teljes időtartam: 13 ms")});
+    EXPECT_EQ(qzProfiler::Profiler->GetAsString(), QStringList{S("Totál teljes időtartam: 9 ")});
     QProfiler::DoneProfiler();
     qzProfiler::DoneProfiler();
     EXPECT_EQ(QProfiler::Profiler, nullptr);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,41 @@ TEST(DateFuncs, DigitTimestamp)
     }
     EXPECT_THROW(DigitTimestampToDateTime(S("2026.13.05")), EConvertError);
     EXPECT_THROW(DigitTimestampToDateTime(S("2026.01.05 25:00")), EConvertError);
+}
+
+TEST(DateFuncs, DigitTimestampAcrossTheZeroDay)
+{
+    // Each text reads back as the date and time it names, before and after 1899-12-30.
+    constexpr double kAny = 1e9;
+    struct { const char *text; int y, mo, d, h, mi, s, ms; double value; } cases[] = {
+        {"18991229120000000", 1899, 12, 29, 12, 0, 0, 0, -1.5},
+        {"18991229000000000", 1899, 12, 29, 0, 0, 0, 0, -1.0},
+        {"18991229180000000", 1899, 12, 29, 18, 0, 0, 0, -1.75},
+        {"18991230060000000", 1899, 12, 30, 6, 0, 0, 0, 0.25},
+        {"18991231235959999", 1899, 12, 31, 23, 59, 59, 999, kAny},
+        {"19000101000000001", 1900, 1, 1, 0, 0, 0, 1, kAny},
+        {"18000101120000", 1800, 1, 1, 12, 0, 0, 0, -36522.5},
+        {"00010101010203004", 1, 1, 1, 1, 2, 3, 4, kAny},
+    };
+    for (const auto &c : cases) {
+        const TDateTime value = DigitTimestampToDateTime(S(c.text));
+        int y, mo, d, h, mi, s, ms;
+        DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+        EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s, ms}), (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms}))
+            << c.text;
+        if (c.value != kAny) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+    // Every day from mid-November 1899 to mid-February 1900 at three times of day.
+    for (QDate day(1899, 11, 15); day <= QDate(1900, 2, 15); day = day.addDays(1)) {
+        for (const QTime time : {QTime(0, 0), QTime(6, 30, 15, 250), QTime(23, 59, 59, 999)}) {
+            const QString text = day.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("hhmmsszzz"));
+            int y, mo, d, h, mi, s, ms;
+            DecodeDateTime(DigitTimestampToDateTime(text), y, mo, d, h, mi, s, ms);
+            EXPECT_EQ(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)), QDateTime(day, time)) << text.toStdString();
+        }
+    }
 }
 
 TEST(FileFuncs, SanitizeFileName)

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlFolders.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,53 @@ TEST_F(IniFileTest, EncodingFollowsTheByteOrderMark)
     EXPECT_EQ(utf8.ReadString("s", "name", ""), QStringLiteral("Árvíztűrő"));
     utf8.WriteString("S", "Name", QStringLiteral("日本"));
     EXPECT_EQ(Bytes("utf8.ini"), QByteArray("\xEF\xBB\xBF[S]\r\nName=\xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+}
+
+TEST_F(IniFileTest, Utf16FilesWithAByteOrderMarkAreReadAndKept)
+{
+    const QString text = QStringLiteral("[Local InterBase]\r\nPath=C:\\Cég\\2026\\DB.FDB\r\nUse=1\r\n");
+    struct { const char *name; QStringConverter::Encoding encoding; QByteArray bom; } cases[] = {
+        {"le.ini", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
+        {"be.ini", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
+    };
+    for (const auto &c : cases) {
+        QStringEncoder encoder(c.encoding);
+        Put(c.bom + QByteArray(encoder.encode(text)), c.name);
+        TIniFile ini(Path(c.name));
+        EXPECT_EQ(ini.ReadString("local interbase", "Path", "<none>"), QStringLiteral("C:\\Cég\\2026\\DB.FDB")) << c.name;
+        EXPECT_TRUE(ini.ReadBool("Local InterBase", "Use", false)) << c.name;
+        ini.WriteString("Local InterBase", "Server", QStringLiteral("ŐŰ日"));
+        QStringEncoder again(c.encoding);
+        EXPECT_EQ(Bytes(c.name), c.bom + QByteArray(again.encode(text + QStringLiteral("Server=ŐŰ日\r\n")))) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, AFileThatIsNotTextRaisesInsteadOfReadingEmpty)
+{
+    QStringEncoder le(QStringConverter::Utf16LE);
+    const QByteArray utf16 = le.encode(QStringLiteral("[S]\r\nK=v\r\n"));
+    struct { const char *name; QByteArray bytes; } cases[] = {
+        {"nobom16.ini", utf16},                                     // UTF-16 without a mark: NUL bytes
+        {"odd16.ini", QByteArray("\xFF\xFE", 2) + utf16 + 'x'},    // half a character at the end
+        {"surrogate.ini", QByteArray("\xFF\xFE", 2) + QByteArray("\x00\xD8", 2) + utf16},  // lone surrogate
+        {"badutf8.ini", QByteArray("\xEF\xBB\xBF[S]\r\nK=\xC3\x28\r\n")},
+        {"cututf8.ini", QByteArray("\xEF\xBB\xBF[S]\r\nK=\xC3")},
+        {"utf32.ini", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8)},
+    };
+    for (const auto &c : cases) {
+        Put(c.bytes, c.name);
+        TIniFile ini(Path(c.name));
+        try {
+            ini.ReadString("S", "K", "default");
+            ADD_FAILURE() << c.name << ": read without an error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot read ini file \"%1\"").arg(Path(c.name))))
+                << e.Message().toStdString();
+        }
+        // Nothing is written over a file that could not be read.
+        EXPECT_THROW(ini.WriteString("S", "K", "w"), Exception) << c.name;
+        EXPECT_EQ(Bytes(c.name), c.bytes) << c.name;
+    }
 }
 
 TEST_F(IniFileTest, WritesAtOnceWithCrLf)
