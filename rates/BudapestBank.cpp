@@ -19,12 +19,7 @@ QString BBRatesUrl(int rateType)
 
 bool BBRatesAreCurrent(const QStringList &lines, TDateTime &rateTime)
 {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    if (!JoinListText(lines).contains(QString::asprintf("%d.%.2d.%.2d", year, month, day)))
-        return false;
-    rateTime = Now();
-    return true;
+    return PageShowsToday(lines, "%d.%.2d.%.2d", rateTime);
 }
 
 void ReadBBPage(const QStringList &lines, const TCurrencySamplePropertyList &properties,

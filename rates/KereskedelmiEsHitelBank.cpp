@@ -21,12 +21,7 @@ QString KHBRatesUrl(int rateType)
 
 bool KHBRatesAreCurrent(const QStringList &lines, TDateTime &rateTime)
 {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    if (!JoinListText(lines).contains(QString::asprintf(">%d.%.2d.%.2d<", year, month, day)))
-        return false;
-    rateTime = Now();
-    return true;
+    return PageShowsToday(lines, ">%d.%.2d.%.2d<", rateTime);
 }
 
 void ReadKHBPage(const QStringList &lines, const TCurrencySamplePropertyList &properties,

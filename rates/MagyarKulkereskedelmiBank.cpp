@@ -18,27 +18,24 @@ QStringList SampleOf(int rateType)
     return SampleTokens(IsCashType(rateType) ? MKBCashSample : MKBSample);
 }
 
-// The prices in the record's order: Buy, Middle, Sale, CBuy, CSale.
-struct TMKBPrices
+// Code, unit and the prices in the sample's order: cash types CBuy, CSale, Buy,
+// Middle, Sale; the others Buy, Middle, Sale.
+template <typename Record>
+void FillPrices(Record &record, const TSampleRowValues &row, int rateType)
 {
-    double Buy = 0, Middle = 0, Sale = 0, CBuy = 0, CSale = 0;
-};
-
-TMKBPrices PricesOf(const TSampleRowValues &row, int rateType)
-{
-    TMKBPrices p;
+    record.Code = row.Code;
+    record.PriceQty = row.PriceQty;
     if (IsCashType(rateType)) {
-        p.CBuy = SamplePrice(row, 0);
-        p.CSale = SamplePrice(row, 1);
-        p.Buy = SamplePrice(row, 2);
-        p.Middle = SamplePrice(row, 3);
-        p.Sale = SamplePrice(row, 4);
+        record.CBuy = SamplePrice(row, 0);
+        record.CSale = SamplePrice(row, 1);
+        record.Buy = SamplePrice(row, 2);
+        record.Middle = SamplePrice(row, 3);
+        record.Sale = SamplePrice(row, 4);
     } else {
-        p.Buy = SamplePrice(row, 0);
-        p.Middle = SamplePrice(row, 1);
-        p.Sale = SamplePrice(row, 2);
+        record.Buy = SamplePrice(row, 0);
+        record.Middle = SamplePrice(row, 1);
+        record.Sale = SamplePrice(row, 2);
     }
-    return p;
 }
 
 QStringList PageTokensWithoutNbsp(const QStringList &lines)
@@ -79,22 +76,10 @@ bool MKBRatesAreCurrent(const QStringList &lines, TDateTime &rateTime)
     const TDateTime stop = EncodeDate(YearOf(today) - 1, 12, 31);
     rateTime = 0;
     for (TDateTime day = today; day > stop; day = IncDay(day, -1)) {
-        int year = 0, month = 0, dayOfMonth = 0;
-        DecodeDate(day, year, month, dayOfMonth);
-        const qsizetype p = page.indexOf(QString::asprintf("%d-%.2d-%.2d", year, month, dayOfMonth));
+        const qsizetype p = page.indexOf(DayText("%d-%.2d-%.2d", day));
         if (p < 0)
             continue;
-        TFormatSettings settings = FormatSettings;
-        settings.DateSeparator = QLatin1Char('-');
-        settings.TimeSeparator = QLatin1Char(':');
-        TDateTime value = 0;
-        if (TryStrToDate(page.mid(p, 10), value, settings))
-            rateTime = value;
-        QString time = page.mid(p + 11, 5);
-        if (time.indexOf(QLatin1Char(':')) == 1)
-            time.chop(1);
-        if (TryStrToTime(time, value, settings))
-            rateTime += value;
+        rateTime = ReadDateAndTimeAt(page, p, 11, QLatin1Char('-'));
         return day == today;
     }
     return false;
@@ -138,16 +123,9 @@ void ReadMKBRow(const QStringList &sample, const QStringList &window, const TCur
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
-    const TMKBPrices p = PricesOf(row, rateType);
     auto record = std::make_unique<TMKBCurrencyRecord>();
     record->DateTime = rateTime;
-    record->Code = row.Code;
-    record->PriceQty = row.PriceQty;
-    record->Buy = p.Buy;
-    record->Middle = p.Middle;
-    record->Sale = p.Sale;
-    record->CBuy = p.CBuy;
-    record->CSale = p.CSale;
+    FillPrices(*record, row, rateType);
     records.push_back(std::move(record));
 }
 
@@ -158,16 +136,9 @@ void ReadMKBHistoryRow(const QStringList &sample, const QStringList &window,
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
-    const TMKBPrices p = PricesOf(row, rateType);
     auto record = std::make_unique<TMKBCurrencyHistoryRecord>();
-    record->Code = row.Code;
     record->Valid = day;
-    record->PriceQty = row.PriceQty;
-    record->Buy = p.Buy;
-    record->Middle = p.Middle;
-    record->Sale = p.Sale;
-    record->CBuy = p.CBuy;
-    record->CSale = p.CSale;
+    FillPrices(*record, row, rateType);
     record->Need = true;
     records.push_back(std::move(record));
 }

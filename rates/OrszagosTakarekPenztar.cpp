@@ -15,15 +15,7 @@ const QString PriceField = QStringLiteral("{CurrencyPrice}");
 
 bool IsIntegerKind(const TVariant &value)
 {
-    switch (value.VarType()) {
-    case TVarType::SmallInt:
-    case TVarType::Integer:
-    case TVarType::Int64:
-    case TVarType::Byte:
-        return true;
-    default:
-        return false;
-    }
+    return value.IsOrdinal() && value.VarType() != TVarType::Boolean;
 }
 
 } // namespace
@@ -45,26 +37,13 @@ bool LoadOTPRates(TqzStringTable &grid, const QStringList &lines, TDateTime &rat
         work.removeFirst();
     StringGridLoadFromCsvLines(grid, work);
 
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    const QString today = QString::asprintf("%d.%.2d.%.2d", year, month, day);
+    const QString today = DayText("%d.%.2d.%.2d", Date());
     const QString text = JoinListText(work);
     rateTime = 0;
     const qsizetype p = text.indexOf(today);
     if (p < 0)
         return false;
-
-    TFormatSettings settings = FormatSettings;
-    settings.DateSeparator = QLatin1Char('.');
-    settings.TimeSeparator = QLatin1Char(':');
-    TDateTime value = 0;
-    if (TryStrToDate(text.mid(p, 10), value, settings))
-        rateTime = value;
-    QString time = text.mid(p + 14, 5);
-    if (time.indexOf(QLatin1Char(':')) == 1)
-        time.chop(1);
-    if (TryStrToTime(time, value, settings))
-        rateTime += value;
+    rateTime = ReadDateAndTimeAt(text, p, 14, QLatin1Char('.'));
     return true;
 }
 

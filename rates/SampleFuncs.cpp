@@ -157,6 +157,38 @@ bool MatchSample(const QStringList *page, const QStringList *sample, const TCurr
     return true;
 }
 
+QString DayText(const char *pattern, TDateTime day)
+{
+    int year = 0, month = 0, dayOfMonth = 0;
+    DecodeDate(day, year, month, dayOfMonth);
+    return QString::asprintf(pattern, year, month, dayOfMonth);
+}
+
+bool PageShowsToday(const QStringList &lines, const char *pattern, TDateTime &rateTime)
+{
+    if (!JoinListText(lines).contains(DayText(pattern, Date())))
+        return false;
+    rateTime = Now();
+    return true;
+}
+
+TDateTime ReadDateAndTimeAt(const QString &text, qsizetype p, qsizetype timeOffset, QChar dateSeparator)
+{
+    TFormatSettings settings = FormatSettings;
+    settings.DateSeparator = dateSeparator;
+    settings.TimeSeparator = QLatin1Char(':');
+    TDateTime result = 0;
+    TDateTime value = 0;
+    if (TryStrToDate(text.mid(p, 10), value, settings))
+        result = value;
+    QString time = text.mid(p + timeOffset, 5);
+    if (time.indexOf(QLatin1Char(':')) == 1)
+        time.chop(1);
+    if (TryStrToTime(time, value, settings))
+        result += value;
+    return result;
+}
+
 QStringList SampleTokens(const QString &sample)
 {
     QString text = sample;

@@ -50,6 +50,18 @@ void SampleValueToVariant(const QString &name, const QString &value, const TCurr
 // values valid for the sample token's property; a half tag passes.
 bool MatchSample(const QStringList *page, const QStringList *sample, const TCurrencySamplePropertyList *properties);
 
+// ---- dates on pages -----------------------------------------------------------------
+
+// The day's year, month and day put into a printf pattern ("%d.%.2d.%.2d").
+QString DayText(const char *pattern, TDateTime day);
+// True when the page's text holds today in the pattern; the rate time is then now
+// and otherwise left as it is.
+bool PageShowsToday(const QStringList &lines, const char *pattern, TDateTime &rateTime);
+// The 10 characters at p (0-based) read as a date with `dateSeparator`, plus the 5
+// characters at p + timeOffset read as a time with ":" (a one-digit hour drops the
+// fifth character) when they convert; either part that does not convert adds nothing.
+TDateTime ReadDateAndTimeAt(const QString &text, qsizetype p, qsizetype timeOffset, QChar dateSeparator);
+
 // ---- the sample-window reader ------------------------------------------------------
 
 // The tag names the bank readers drop.

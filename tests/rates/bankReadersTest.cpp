@@ -45,15 +45,6 @@ QString Row(const QStringList &cells)
     return row + QStringLiteral("</tr>");
 }
 
-template <typename List>
-QStringList Codes(const List &records)
-{
-    QStringList codes;
-    for (const auto &r : records)
-        codes.append(r->Code);
-    return codes;
-}
-
 } // namespace
 
 TEST_F(BankReaderTest, BudapestBankPage)
@@ -72,7 +63,7 @@ TEST_F(BankReaderTest, BudapestBankPage)
     TBBCurrencyRecordList records;
     records.push_back(std::make_unique<TBBCurrencyRecord>());  // emptied by the reader
     ReadBBPage(page, properties, records);
-    EXPECT_EQ(Codes(records), QStringList({"EUR", "JPY"}));
+    EXPECT_EQ(RecordCodes(records), QStringList({"EUR", "JPY"}));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]->Date, Today);
     EXPECT_EQ(records[0]->Time, EncodeTime(7, 0, 0, 0));
@@ -107,7 +98,7 @@ TEST_F(BankReaderTest, CitibankScriptArrays)
     EXPECT_EQ(rateTime, Today + NowTime);
     TCitiCurrencyRecordList records;
     CitiReadRates(page, records, rateTime);
-    EXPECT_EQ(Codes(records), QStringList({"EUR", "JPY", "USD"}));
+    EXPECT_EQ(RecordCodes(records), QStringList({"EUR", "JPY", "USD"}));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_DOUBLE_EQ(records[0]->Buy, 380.5);
     EXPECT_DOUBLE_EQ(records[0]->Sale, 390.5);
@@ -154,7 +145,7 @@ TEST_F(BankReaderTest, KHBankPage)
     FillKHBSampleProperties(properties);
     TKHBCurrencyRecordList records;
     ReadKHBPage(page, properties, records, rateTime);
-    EXPECT_EQ(Codes(records), QStringList({"EUR", "JPY"}));
+    EXPECT_EQ(RecordCodes(records), QStringList({"EUR", "JPY"}));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_DOUBLE_EQ(records[0]->Buy, 380.12);
     EXPECT_DOUBLE_EQ(records[0]->Middle, 385.5);
@@ -231,7 +222,7 @@ TEST_F(BankReaderTest, CIBPages)
     FillCIBSampleProperties(properties);
     TCIBCurrencyRecordList records;
     ReadCIBPage(page, properties, records, rateTime);
-    EXPECT_EQ(Codes(records), QStringList({"EUR"}));  // USD's middle is 0, CHF's is missing
+    EXPECT_EQ(RecordCodes(records), QStringList({"EUR"}));  // USD's middle is 0, CHF's is missing
     EXPECT_EQ(records[0]->PriceQty, 1);
     EXPECT_DOUBLE_EQ(records[0]->Middle, 385.2);
 
@@ -245,7 +236,7 @@ TEST_F(BankReaderTest, CIBPages)
     FillCIBHistorySampleProperties(historyProperties);
     TCIBCurrencyHistoryRecordList history;
     ReadCIBHistoryPage(archive, historyProperties, history, QStringLiteral("huf"));
-    EXPECT_EQ(Codes(history), QStringList({"EUR", "EUR", "USD"}));
+    EXPECT_EQ(RecordCodes(history), QStringList({"EUR", "EUR", "USD"}));
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[1]->Valid, Today);
     EXPECT_DOUBLE_EQ(history[2]->Sale, 310.3);

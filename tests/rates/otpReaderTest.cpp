@@ -36,14 +36,6 @@ TOTPRun ReadOTP(const QStringList &lines, TDateTime today = EncodeDateTime(2026,
     return run;
 }
 
-QStringList Codes(const TOTPCurrencyRecordList &records)
-{
-    QStringList codes;
-    for (const auto &r : records)
-        codes.append(r->Code);
-    return codes;
-}
-
 } // namespace
 
 TEST(OTPReaderTest, ReadsTheRecordedExcerpt)
@@ -74,7 +66,7 @@ TEST(OTPReaderTest, ReadsEveryRowOfAFullDownload)
     EXPECT_TRUE(run.current);
     EXPECT_EQ(run.rateTime, EncodeDate(2026, 1, 5));
     // CHF (unit 0) and " DKK" (4 characters) are dropped; both versions of EUR and GBP stay, in file order.
-    EXPECT_EQ(Codes(run.records), QStringList({"EUR", "USD", "JPY", "GBP", "PLN", "SEK", "CZK", "GBP", "EUR"}));
+    EXPECT_EQ(RecordCodes(run.records), QStringList({"EUR", "USD", "JPY", "GBP", "PLN", "SEK", "CZK", "GBP", "EUR"}));
     ASSERT_EQ(run.records.size(), 9u);
     const auto &r = run.records;
     EXPECT_DOUBLE_EQ(r[0]->Middle, 385.20);
@@ -142,17 +134,17 @@ TEST(OTPReaderTest, BrokenDownloads)
     // Truncated inside the JPY row: the rows before it and what the JPY row holds.
     const QByteArray bytes = VersionsFile();
     const TOTPRun cut = ReadOTP(LinesOf(bytes.left(bytes.indexOf("JPY;2026.01.05 07:00;100;210,3") + 30)));
-    EXPECT_EQ(Codes(cut.records), QStringList({"EUR", "USD", "JPY"}));
+    EXPECT_EQ(RecordCodes(cut.records), QStringList({"EUR", "USD", "JPY"}));
     EXPECT_DOUBLE_EQ(cut.records[2]->Middle, 210.3);
     EXPECT_EQ(cut.records[2]->CashBuy, 0);
     const TOTPRun cutInCode = ReadOTP(LinesOf(bytes.left(bytes.indexOf("JPY;") + 2)));
-    EXPECT_EQ(Codes(cutInCode.records), QStringList({"EUR", "USD"}));
+    EXPECT_EQ(RecordCodes(cutInCode.records), QStringList({"EUR", "USD"}));
 
     // Code page 1250 read as UTF-8: the accented letters are lost, the ASCII ones still find the columns.
     const QString text = QString::fromUtf8(bytes);
     const TOTPRun cp1250 = ReadOTP(LinesOf(StringToCp1250(text)));
     EXPECT_TRUE(cp1250.current);
-    EXPECT_EQ(Codes(cp1250.records), Codes(ReadOTP(good).records));
+    EXPECT_EQ(RecordCodes(cp1250.records), RecordCodes(ReadOTP(good).records));
 
     // UTF-16 read as UTF-8: no code has 3 characters, no date is found.
     QStringEncoder utf16(QStringConverter::Utf16LE);
