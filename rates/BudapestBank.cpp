@@ -48,11 +48,7 @@ void ReadBBRow(const QStringList &sample, const QStringList &window, const TCurr
     auto record = std::make_unique<TBBCurrencyRecord>();
     record->Date = row.Date;
     record->Time = row.Time;
-    record->Code = row.Code;
-    record->PriceQty = row.PriceQty;
-    record->Buy = SamplePrice(row, 0);
-    record->Middle = SamplePrice(row, 1);
-    record->Sale = SamplePrice(row, 2);
+    FillBuyMiddleSale(*record, row);
     records.push_back(std::move(record));
 }
 

@@ -90,11 +90,8 @@ void ReadCIBRow(const QStringList &sample, const QStringList &window, const TCur
         return;
     auto record = std::make_unique<TCIBCurrencyRecord>();
     record->DateTime = rateTime;
-    record->Code = row.Code;
-    record->PriceQty = 1;
-    record->Buy = SamplePrice(row, 0);
-    record->Middle = SamplePrice(row, 1);
-    record->Sale = SamplePrice(row, 2);
+    FillBuyMiddleSale(*record, row);
+    record->PriceQty = 1;  // the page quotes per unit and has no unit column
     records.push_back(std::move(record));
 }
 
@@ -131,12 +128,10 @@ void ReadCIBHistoryRow(const QStringList &sample, const QStringList &window,
     if (code.isEmpty() || !HasAllPrices(row))
         return;
     auto record = std::make_unique<TCIBCurrencyHistoryRecord>();
+    FillBuyMiddleSale(*record, row);
     record->Code = code;
     record->Valid = row.Date;
     record->PriceQty = 1;
-    record->Buy = SamplePrice(row, 0);
-    record->Middle = SamplePrice(row, 1);
-    record->Sale = SamplePrice(row, 2);
     records.push_back(std::move(record));
 }
 

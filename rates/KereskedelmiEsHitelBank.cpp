@@ -49,11 +49,7 @@ void ReadKHBRow(const QStringList &sample, const QStringList &window, const TCur
         return;
     auto record = std::make_unique<TKHBCurrencyRecord>();
     record->DateTime = rateTime;
-    record->Code = row.Code;
-    record->PriceQty = row.PriceQty;
-    record->Buy = SamplePrice(row, 0);
-    record->Middle = SamplePrice(row, 1);
-    record->Sale = SamplePrice(row, 2);
+    FillBuyMiddleSale(*record, row);
     records.push_back(std::move(record));
 }
 

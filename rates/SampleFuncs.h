@@ -98,3 +98,13 @@ TSampleRowValues ReadSampleRow(const QStringList &sample, const QStringList &win
                                const TCurrencySamplePropertyList &properties);
 // The n-th price of the row (0-based), 0 when the row has fewer.
 double SamplePrice(const TSampleRowValues &row, size_t n);
+// Code, unit and the three prices of a row whose sample lists buy, middle and sell.
+template <typename Record>
+void FillBuyMiddleSale(Record &record, const TSampleRowValues &row)
+{
+    record.Code = row.Code;
+    record.PriceQty = row.PriceQty;
+    record.Buy = SamplePrice(row, 0);
+    record.Middle = SamplePrice(row, 1);
+    record.Sale = SamplePrice(row, 2);
+}
