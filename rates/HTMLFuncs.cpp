@@ -3,16 +3,6 @@
 #include "foundation/w32Utils.h"
 #include "platform/rtl/rtlStrings.h"
 
-namespace {
-
-// 0-based position of `sub` in `text` comparing ASCII letters in any case; -1 when none.
-qsizetype IndexOfText(const QString &sub, const QString &text)
-{
-    return UpperCaseAscii(text).indexOf(UpperCaseAscii(sub));
-}
-
-} // namespace
-
 void RemoveNbsp(QStringList &lines)
 {
     QString text = JoinListText(lines);
@@ -81,28 +71,56 @@ QString NormalizeTag(const QString &token)
     return QLatin1Char('<') + name + QLatin1Char('>');
 }
 
-QString RemoveTags(const QString &token, const QString &tagNames)
+namespace {
+
+// The opening and closing tags of each listed name, upper-cased.
+struct TTagPairs
 {
-    QString result = token;
+    QStringList Openings, Closings;
+};
+
+TTagPairs TagPairs(const QString &tagNames)
+{
+    TTagPairs pairs;
     QString names = tagNames;
     while (!names.isEmpty()) {
-        const QString name = CutTokenByChar(names, QLatin1Char(';'));
-        const QString opening = QLatin1Char('<') + name + QLatin1Char('>');
-        const QString closing = QStringLiteral("</") + name + QLatin1Char('>');
+        const QString name = UpperCaseAscii(CutTokenByChar(names, QLatin1Char(';')));
+        pairs.Openings.append(QLatin1Char('<') + name + QLatin1Char('>'));
+        pairs.Closings.append(QStringLiteral("</") + name + QLatin1Char('>'));
+    }
+    return pairs;
+}
+
+QString RemoveTagPairs(const QString &token, const TTagPairs &pairs)
+{
+    // Text without a "<" holds no tag to remove.
+    if (!token.contains(QLatin1Char('<')))
+        return token;
+    QString result = token;
+    for (qsizetype i = 0; i < pairs.Openings.size(); ++i) {
         // Both positions are taken before either removal.
-        const qsizetype openPos = IndexOfText(opening, result);
-        const qsizetype closePos = IndexOfText(closing, result);
+        const QString upper = UpperCaseAscii(result);
+        const qsizetype openPos = upper.indexOf(pairs.Openings[i]);
+        const qsizetype closePos = upper.indexOf(pairs.Closings[i]);
         if (openPos >= 0)
-            result.remove(openPos, opening.size());
+            result.remove(openPos, pairs.Openings[i].size());
         if (closePos >= 0)
-            result.remove(closePos, closing.size());
+            result.remove(closePos, pairs.Closings[i].size());
     }
     return result;
+}
+
+} // namespace
+
+QString RemoveTags(const QString &token, const QString &tagNames)
+{
+    return RemoveTagPairs(token, TagPairs(tagNames));
 }
 
 QStringList PageTokens(const QStringList &lines, const QString &tagNames, bool dropNbspTokens)
 {
     const QString text = JoinListText(lines);
+    const TTagPairs pairs = TagPairs(tagNames);
     QStringList tokens;
     qsizetype pos = 0;
     while (text.indexOf(QLatin1Char('<'), pos) >= 0) {
@@ -111,7 +129,7 @@ QStringList PageTokens(const QStringList &lines, const QString &tagNames, bool d
         if (text[pos] == QLatin1Char('<') && text.indexOf(QLatin1Char('>'), pos + 1) < 0)
             token = text.mid(pos);
         CutNextTokenAt(text, pos, token);
-        token = RemoveTags(NormalizeTag(token), tagNames);
+        token = RemoveTagPairs(NormalizeTag(token), pairs);
         if (token.isEmpty() || (dropNbspTokens && token.contains(QStringLiteral("&nbsp;"))))
             continue;
         tokens.append(token);

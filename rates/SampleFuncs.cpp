@@ -42,7 +42,15 @@ bool IsPlaceholder(const QString &token)
 // A token list as its text, trimmed and split again (blank lines at the ends go).
 QStringList TrimmedTokens(const QStringList &tokens)
 {
-    return SplitListText(Trim(JoinListText(tokens)));
+    // Trimmed tokens without line breaks come back as they are: skip the round trip.
+    bool plain = true;
+    for (const QString &t : tokens)
+        if (t.isEmpty() || t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('\n')) || t.front().unicode() <= 0x20
+            || t.back().unicode() <= 0x20) {
+            plain = false;
+            break;
+        }
+    return plain ? tokens : SplitListText(Trim(JoinListText(tokens)));
 }
 
 } // namespace
