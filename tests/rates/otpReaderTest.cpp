@@ -107,6 +107,22 @@ TEST(OTPReaderTest, TheTimeIsReadFourteenCharactersAfterTheDate)
     }
 }
 
+TEST(OTPReaderTest, ADateThatDoesNotConvertStaysZero)
+{
+    QString text = QString::fromUtf8(VersionsFile());
+    text.replace(QStringLiteral("EUR;2026.01.05 07:00;"), QStringLiteral("EUR;2026.01.05. - 7:00;"));
+    TFormatSettings dayFirst = WizardFormat();
+    dayFirst.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+    TFormatSettingsGuard format(dayFirst);
+    TFixedClock clock(EncodeDateTime(2026, 1, 5, 9, 30, 0, 0));
+    TClockGuard clockGuard(clock);
+    TqzStringTable grid;
+    TDateTime rateTime = -1;
+    // Today's text is there, so the table is current, but no date is made up: only the time of day.
+    EXPECT_TRUE(LoadOTPRates(grid, SplitListText(text), rateTime));
+    EXPECT_EQ(rateTime, EncodeTime(7, 0, 0, 0));
+}
+
 TEST(OTPReaderTest, BrokenDownloads)
 {
     const QStringList good = LinesOf(VersionsFile());
