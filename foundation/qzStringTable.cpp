@@ -153,6 +153,7 @@ void TqzStringTable::setRow(int row)
     if (row < 0 || row >= RowCount())
         RaiseListIndexError(row);
     fRow = row;
+    currentRowChanged(row);
 }
 
 bool TqzStringTable::IsRightAligned(int col) const

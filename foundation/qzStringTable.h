@@ -172,6 +172,7 @@ protected:
     // Hooks for a view: the counts or many cells changed, or one cell's text.
     virtual void tableChanged() {}
     virtual void cellChanged(int /*col*/, int /*row*/) {}
+    virtual void currentRowChanged(int /*row*/) {}
 
 private:
     void checkCell(int col, int row) const;

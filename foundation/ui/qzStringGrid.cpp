@@ -190,6 +190,12 @@ void TqzStringGrid::cellChanged(int col, int row)
         fModel->cellChanged(col, row);
 }
 
+void TqzStringGrid::currentRowChanged(int row)
+{
+    if (fModel)
+        setCurrentIndex(fModel->index(row, std::max(currentIndex().column(), 0)));
+}
+
 void TqzStringGrid::ChangeScale(int m, int d)
 {
     if (d == 0)

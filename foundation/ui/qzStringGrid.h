@@ -90,6 +90,7 @@ public:
 protected:
     void tableChanged() override;
     void cellChanged(int col, int row) override;
+    void currentRowChanged(int row) override;
 
 private:
     class TModel;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +85,37 @@ TEST_F(StringGridViewTest, LegacyLook)
     const QRect text = TqzStringGrid::LegacyTextRect(cell, 30, true);
     EXPECT_EQ(text.left() + 2 + 30, cell.x() + cell.width() - 3);
     EXPECT_EQ(TqzStringGrid::LegacyTextRect(cell, 30, false), cell);
+}
+
+TEST_F(StringGridViewTest, RowMouseCellsAndPaintingHelpers)
+{
+    TqzStringGrid grid;
+    grid.resize(400, 300);
+    grid.setColCount(4);
+    grid.setRowCount(5);
+    grid.setRow(3);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    int col = -1, row = -1;
+    grid.GetMouseCells(100, 30, col, row);  // columns of 64, rows of 24
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 1);
+
+    const QFontMetrics metrics(grid.font());
+    const QRect rect(10, 20, 200, 40);
+    EXPECT_EQ(TqzStringGrid::getFuggolegesKozep(metrics, rect, QStringLiteral("x")), 20 + (40 - metrics.height()) / 2);
+    EXPECT_EQ(TqzStringGrid::getVizszintesKozep(metrics, QRect(10, 0, 2, 10), QStringLiteral("wide text")), 14);
+
+    QImage bitmap(3, 2, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    bitmap.setPixelColor(1, 1, Qt::red);
+    QImage canvas(10, 10, QImage::Format_RGB32);
+    canvas.fill(Qt::blue);
+    QPainter painter(&canvas);
+    EXPECT_EQ(TqzStringGrid::DrawBitmapTransparent(painter, &bitmap, Qt::white, 4, 5), 5);
+    EXPECT_EQ(TqzStringGrid::DrawBitmapTransparent(painter, nullptr, Qt::white, 0, 0), 0);
+    painter.end();
+    EXPECT_EQ(canvas.pixelColor(6, 5), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(5, 4), QColor(Qt::blue));  // the transparent colour is not copied
 }
 
 TEST_F(StringGridViewTest, AFreedGridLeavesItsForm)

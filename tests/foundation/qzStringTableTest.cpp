@@ -276,8 +276,14 @@ TEST(StringTableTest, XmlImport)
                                true));
     TqzStringTable t;
     EXPECT_EQ(t.AddFromXmlNodes(doc.childNodes(), QStringLiteral("items\\item"), xngByAttributum_createColumns), 0);
-    EXPECT_EQ(Dump(t), QStringList({"id|name", "1|a", "2|b", "3|c"}));  // column 0 reused
+    // Column 0 reused; the columns come in the order the DOM lists the attributes.
+    EXPECT_EQ(t.RowCount(), 4);
+    EXPECT_EQ(t.ColCount(), 2);
     EXPECT_EQ(t.FixedRows(), 1);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(t.getValue(QStringLiteral("id"), r), QString::number(r));
+        EXPECT_EQ(t.getValue(QStringLiteral("name"), r), QString(QLatin1Char('a' + r - 1)));  // the tab removed
+    }
 
     QDomDocument texts;
     ASSERT_TRUE(texts.setContent(QStringLiteral("<r><row><v>x</v></row><row><v>y</v><w>z</w></row></r>")));
