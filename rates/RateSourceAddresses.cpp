@@ -13,6 +13,12 @@ struct TAddresses
     QString MNBService = DefaultMNBServiceBase;
     QString ECBRates = DefaultECBRatesBase;
     QString ECBDataService = DefaultECBDataServiceBase;
+    QString OTPDownload = DefaultOTPDownloadBase;
+    QString BudapestBank = DefaultBudapestBankBase;
+    QString Citibank = DefaultCitibankBase;
+    QString KHBank = DefaultKHBankBase;
+    QString MKBBank = DefaultMKBBankBase;
+    QString CIBBank = DefaultCIBBankBase;
 };
 
 TAddresses &Addresses()
@@ -53,6 +59,12 @@ QString NormalizeBaseAddress(const QString &address)
 QString MNBServiceBase() { return Addresses().MNBService; }
 QString ECBRatesBase() { return Addresses().ECBRates; }
 QString ECBDataServiceBase() { return Addresses().ECBDataService; }
+QString OTPDownloadBase() { return Addresses().OTPDownload; }
+QString BudapestBankBase() { return Addresses().BudapestBank; }
+QString CitibankBase() { return Addresses().Citibank; }
+QString KHBankBase() { return Addresses().KHBank; }
+QString MKBBankBase() { return Addresses().MKBBank; }
+QString CIBBankBase() { return Addresses().CIBBank; }
 
 bool SetMNBServiceBase(const QString &address)
 {
@@ -69,6 +81,36 @@ bool SetECBDataServiceBase(const QString &address)
     return SetAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase);
 }
 
+bool SetOTPDownloadBase(const QString &address)
+{
+    return SetAddress(Addresses().OTPDownload, address, DefaultOTPDownloadBase);
+}
+
+bool SetBudapestBankBase(const QString &address)
+{
+    return SetAddress(Addresses().BudapestBank, address, DefaultBudapestBankBase);
+}
+
+bool SetCitibankBase(const QString &address)
+{
+    return SetAddress(Addresses().Citibank, address, DefaultCitibankBase);
+}
+
+bool SetKHBankBase(const QString &address)
+{
+    return SetAddress(Addresses().KHBank, address, DefaultKHBankBase);
+}
+
+bool SetMKBBankBase(const QString &address)
+{
+    return SetAddress(Addresses().MKBBank, address, DefaultMKBBankBase);
+}
+
+bool SetCIBBankBase(const QString &address)
+{
+    return SetAddress(Addresses().CIBBank, address, DefaultCIBBankBase);
+}
+
 void ResetRateSourceAddresses() { Addresses() = TAddresses(); }
 
 void LoadRateSourceAddresses(const QString &iniFileName)
@@ -82,6 +124,12 @@ void LoadRateSourceAddresses(const QString &iniFileName)
         {MNBServiceKey, SetMNBServiceBase},
         {ECBRatesKey, SetECBRatesBase},
         {ECBDataServiceKey, SetECBDataServiceBase},
+        {OTPDownloadKey, SetOTPDownloadBase},
+        {BudapestBankKey, SetBudapestBankBase},
+        {CitibankKey, SetCitibankBase},
+        {KHBankKey, SetKHBankBase},
+        {MKBBankKey, SetMKBBankBase},
+        {CIBBankKey, SetCIBBankBase},
     };
     for (const auto &entry : entries) {
         const QString value = ini.ReadString(RateAddressSection, entry.key, QString());

@@ -48,3 +48,23 @@ TEST(RateSourceAddressesTest, AnAddressThatIsNotABaseIsRefused)
         EXPECT_EQ(ECBDataServiceBase(), DefaultECBDataServiceBase) << bad;
     }
 }
+
+TEST(RateSourceAddressesTest, BankHostsHaveBuiltInAddressesAndCanBeOverridden)
+{
+    QTemporaryDir dir;
+    ResetRateSourceAddresses();
+    EXPECT_EQ(OTPDownloadBase(), QStringLiteral("https://www.otpbank.hu"));
+    EXPECT_EQ(CitibankBase(), QStringLiteral("http://www.citibank.hu"));
+    LoadRateSourceAddresses(WriteIni(dir, "[Web Addresses]\r\nOTPDownload=http://127.0.0.1:9000\r\n"
+                                          "BudapestBank=https://bb.test\r\nCitibank=http://citi.test/\r\n"
+                                          "KHBank=https://kh.test\r\nMKBBank=https://mkb.test\r\nCIBBank=https://cib.test\r\n"));
+    EXPECT_EQ(OTPDownloadBase(), QStringLiteral("http://127.0.0.1:9000"));
+    EXPECT_EQ(BudapestBankBase(), QStringLiteral("https://bb.test"));
+    EXPECT_EQ(CitibankBase(), QStringLiteral("http://citi.test"));
+    EXPECT_EQ(KHBankBase(), QStringLiteral("https://kh.test"));
+    EXPECT_EQ(MKBBankBase(), QStringLiteral("https://mkb.test"));
+    EXPECT_EQ(CIBBankBase(), QStringLiteral("https://cib.test"));
+    EXPECT_THROW(LoadRateSourceAddresses(WriteIni(dir, "[Web Addresses]\r\nCIBBank=https://cib.test/x\r\n")), Exception);
+    ResetRateSourceAddresses();
+    EXPECT_EQ(CIBBankBase(), DefaultCIBBankBase);
+}

@@ -15,6 +15,16 @@
 // A downloaded document as the readers get it: UTF-8 text split into lines.
 inline QStringList LinesOf(const QByteArray &bytes) { return SplitListText(QString::fromUtf8(bytes)); }
 
+// The codes of a reader's records, in list order.
+template <typename RecordList>
+QStringList RecordCodes(const RecordList &records)
+{
+    QStringList codes;
+    for (const auto &record : records)
+        codes.append(record->Code);
+    return codes;
+}
+
 // The wizard's process-wide number format: "." as the decimal separator.
 inline TFormatSettings WizardFormat()
 {
