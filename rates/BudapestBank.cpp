@@ -45,6 +45,7 @@ void ReadBBRow(const QStringList &sample, const QStringList &window, const TCurr
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TBBCurrencyRecord>();
     record->Date = row.Date;
     record->Time = row.Time;

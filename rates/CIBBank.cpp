@@ -88,6 +88,7 @@ void ReadCIBRow(const QStringList &sample, const QStringList &window, const TCur
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || !HasAllPrices(row))
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TCIBCurrencyRecord>();
     record->DateTime = rateTime;
     FillBuyMiddleSale(*record, row);
@@ -127,6 +128,7 @@ void ReadCIBHistoryRow(const QStringList &sample, const QStringList &window,
     const QString code = UpperCaseAscii(currencyCode);
     if (code.isEmpty() || !HasAllPrices(row))
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TCIBCurrencyHistoryRecord>();
     FillBuyMiddleSale(*record, row);
     record->Code = code;

@@ -47,6 +47,7 @@ void ReadKHBRow(const QStringList &sample, const QStringList &window, const TCur
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TKHBCurrencyRecord>();
     record->DateTime = rateTime;
     FillBuyMiddleSale(*record, row);

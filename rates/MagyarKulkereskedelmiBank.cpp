@@ -123,6 +123,7 @@ void ReadMKBRow(const QStringList &sample, const QStringList &window, const TCur
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TMKBCurrencyRecord>();
     record->DateTime = rateTime;
     FillPrices(*record, row, rateType);
@@ -136,6 +137,7 @@ void ReadMKBHistoryRow(const QStringList &sample, const QStringList &window,
     const TSampleRowValues row = ReadSampleRow(sample, window, properties);
     if (row.Code.isEmpty() || row.PriceQty == 0)
         return;
+    CheckSampleRowPrices(row);
     auto record = std::make_unique<TMKBCurrencyHistoryRecord>();
     record->Valid = day;
     FillPrices(*record, row, rateType);

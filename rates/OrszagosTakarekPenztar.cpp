@@ -112,21 +112,30 @@ void ReadOTPRow(const TqzStringTable &grid, const TOTPColumns &columns, int row,
         {columns.CurrencyBuy, &TOTPCurrencyRecord::CurrencyBuy},
         {columns.CurrencySale, &TOTPCurrencyRecord::CurrencySale},
     };
+    QString notANumber;
+    bool hasNotANumber = false;
     for (const auto &price : prices) {
-        if (!GetOTPCellValue(grid, row, properties, PriceField, price.column, value))
+        if (price.column == -1)
             continue;
-        // A text that does not convert comes back as a currency 0; only an empty
-        // cell stands for 0.
+        // Only an empty cell stands for 0: a text that is no number is an error of
+        // the row, also when it is too long to pass the sample's checks.
         const QString text = grid.Cells(price.column, row);
-        if (value.VarType() == TVarType::Currency && !Trim(text).isEmpty())
-            throw EConvertError(QStringLiteral("Row %1 of the OTP table: '%2' is not a valid floating point value")
-                                    .arg(row)
-                                    .arg(text));
-        (*record).*price.field = value.AsDouble();
+        SampleValueToVariant(PriceField, text, properties, value);
+        if (!hasNotANumber && value.VarType() == TVarType::Currency && !Trim(text).isEmpty()) {
+            notANumber = text;
+            hasNotANumber = true;
+        }
+        if (GetOTPCellValue(grid, row, properties, PriceField, price.column, value))
+            (*record).*price.field = value.AsDouble();
     }
 
-    if (!record->Code.isEmpty() && record->PriceQty != 0)
-        records.push_back(std::move(record));
+    if (record->Code.isEmpty() || record->PriceQty == 0)
+        return;  // no rate: the row is dropped whatever its prices hold
+    if (hasNotANumber)
+        throw EConvertError(QStringLiteral("Row %1 of the OTP table: '%2' is not a valid floating point value")
+                                .arg(row)
+                                .arg(notANumber));
+    records.push_back(std::move(record));
 }
 
 void ReadOTPRows(const TqzStringTable *grid, const TCurrencySamplePropertyList &properties,

@@ -67,9 +67,10 @@ void FillOTPSampleProperties(TCurrencySamplePropertyList &list);
 // ReadOTPRow for every data row; a null grid does nothing.
 void ReadOTPRows(const TqzStringTable *grid, const TCurrencySamplePropertyList &properties,
                  TOTPCurrencyRecordList &records, TDateTime rateTime);
-// Appends the row's record when it has a valid code and a unit other than 0. A
-// price cell that validates but does not convert raises EConvertError naming the
-// row: a price is never read as 0 from a text.
+// Appends the row's record when it has a valid code and a unit other than 0. In
+// such a row a price cell that is not empty and does not convert raises
+// EConvertError naming the row, whether or not it passes the sample's checks: a
+// price is never read as 0 from a text.
 void ReadOTPRow(const TqzStringTable &grid, const TOTPColumns &columns, int row,
                 const TCurrencySamplePropertyList &properties, TDateTime rateTime, TOTPCurrencyRecordList &records);
 // The cell validated and converted by the placeholder's property; true only when

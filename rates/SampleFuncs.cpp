@@ -263,12 +263,20 @@ TSampleRowValues ReadSampleRow(const QStringList &sample, const QStringList &win
             row.PriceQty = static_cast<quint16>(value.AsInteger());
         } else if (SameText(placeholder, QStringLiteral("{CurrencyPrice}")) && value.IsFloat()) {
             // A failed conversion gives a currency 0; only an empty cell may mean 0.
-            if (value.VarType() == TVarType::Currency && !Trim(window[j]).isEmpty())
-                throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(window[j]));
+            if (!row.HasNotANumber && value.VarType() == TVarType::Currency && !Trim(window[j]).isEmpty()) {
+                row.NotANumber = window[j];
+                row.HasNotANumber = true;
+            }
             row.Prices.push_back(value.AsDouble());
         }
     }
     return row;
+}
+
+void CheckSampleRowPrices(const TSampleRowValues &row)
+{
+    if (row.HasNotANumber)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(row.NotANumber));
 }
 
 double SamplePrice(const TSampleRowValues &row, size_t n)

@@ -91,11 +91,17 @@ struct TSampleRowValues
     QString Code;  // upper-cased
     quint16 PriceQty = 0;
     std::vector<double> Prices;  // in sample order
+    // The first price text that is not empty and does not convert (it reads as 0).
+    QString NotANumber;
+    bool HasNotANumber = false;
 };
-// Converts every placeholder of the sample found in the window. A price text that
-// is not empty and does not convert raises EConvertError: it is never read as 0.
+// Converts every placeholder of the sample found in the window.
 TSampleRowValues ReadSampleRow(const QStringList &sample, const QStringList &window,
                                const TCurrencySamplePropertyList &properties);
+// Raises EConvertError when a price of the row is a text that does not convert:
+// the readers call it for the rows they keep, so a price is never read as 0 from
+// a text, while a row they drop raises nothing.
+void CheckSampleRowPrices(const TSampleRowValues &row);
 // The n-th price of the row (0-based), 0 when the row has fewer.
 double SamplePrice(const TSampleRowValues &row, size_t n);
 // Code, unit and the three prices of a row whose sample lists buy, middle and sell.

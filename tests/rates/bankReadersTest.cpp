@@ -53,7 +53,7 @@ TEST_F(BankReaderTest, BudapestBankPage)
         QStringLiteral("<html><body><table><tr><th>Dátum</th><th>Idő</th></tr>"),
         Row({"2026.01.05", "7:00", "<b>EUR</b>", "<img src=\"eur.png\">", "1", "380,125", "385,2", "390,5"}),
         Row({"2026.01.05", "7:00", "EURO", "", "1", "1", "2", "3"}),          // 4-letter code
-        Row({"2026.01.05", "7:00", "CHF", "", "0", "1", "2", "3"}),           // unit 0
+        Row({"2026.01.05", "7:00", "CHF", "", "0", "1", "-", "3"}),           // unit 0: dropped, its "-" no error
         Row({"2026.01.05", "7:00", "GBP", "", "1", "12345,678", "2", "3"}),  // 9-character price
         Row({"2026.01.05", "07:00:00", "jpy", "&nbsp;", "100", "2,1", "2,2", "2,3"}),
         QStringLiteral("</table></body></html>"),
@@ -73,6 +73,11 @@ TEST_F(BankReaderTest, BudapestBankPage)
     EXPECT_DOUBLE_EQ(records[0]->Sale, 390.5);
     EXPECT_EQ(records[1]->PriceQty, 100);
     EXPECT_TRUE(QFile::exists(GetTempDir() + QStringLiteral("zvtemp.tmp")));
+
+    // A price that is no number in a row that is kept is an error, never a 0.
+    QStringList dashed = page;
+    dashed[1] = Row({"2026.01.05", "7:00", "EUR", "", "1", "380,1", "-", "390,5"});
+    EXPECT_THROW(ReadBBPage(dashed, properties, records), EConvertError);
 
     TDateTime rateTime = 7;
     EXPECT_FALSE(BBRatesAreCurrent({QStringLiteral("2026.01.04")}, rateTime));

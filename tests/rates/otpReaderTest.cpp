@@ -172,15 +172,26 @@ TEST(OTPReaderTest, BrokenDownloads)
 
 TEST(OTPReaderTest, APriceThatDoesNotConvertIsAnErrorNotZero)
 {
-    QString text = QString::fromUtf8(VersionsFile());
-    text.replace(QStringLiteral("SEK;2026.01.05 07:00;1;35,15;"), QStringLiteral("SEK;2026.01.05 07:00;1;35,1x;"));
-    try {
-        ReadOTP(SplitListText(text));
-        FAIL() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("'35,1x'"))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Row 7"))) << e.Message().toStdString();
+    // Short enough to pass the sample's checks, or too long or with too many
+    // decimals to pass them: a text that is no number is an error either way.
+    for (const char *price : {"35,1x", "1 200,00", "35,1x5", "n.a. ft"}) {
+        QString text = QString::fromUtf8(VersionsFile());
+        text.replace(QStringLiteral("SEK;2026.01.05 07:00;1;35,15;"),
+                     QStringLiteral("SEK;2026.01.05 07:00;1;%1;").arg(QString::fromUtf8(price)));
+        try {
+            ReadOTP(SplitListText(text));
+            ADD_FAILURE() << "no error for " << price;
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("'%1'").arg(QString::fromUtf8(price))))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Row 7"))) << e.Message().toStdString();
+        }
     }
+
+    // A row dropped for its unit 0 carries no rate, so its prices are no error.
+    QString text = QString::fromUtf8(VersionsFile());
+    text.replace(QStringLiteral("CHF;2026.01.05 07:00;0;412,10;"), QStringLiteral("CHF;2026.01.05 07:00;0;n.a.;"));
+    EXPECT_EQ(ReadOTP(SplitListText(text)).records.size(), 9u);
 }
 
 TEST(OTPReaderTest, HeadersMatchOnTheirAsciiLettersAndDigits)

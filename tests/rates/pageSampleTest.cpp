@@ -177,7 +177,9 @@ TEST(SampleTest, SampleWindowsReadTheFirstRowAndNeverTheLastToken)
 
     const QStringList garbage = {QStringLiteral("<td>"), QStringLiteral("eur"), QStringLiteral("</td>"),
                                  QStringLiteral("<td>"), QStringLiteral("1x"), QStringLiteral("</td>")};
-    EXPECT_THROW(ReadSampleRow(sample, garbage, properties), EConvertError);
+    const TSampleRowValues row = ReadSampleRow(sample, garbage, properties);
+    EXPECT_EQ(row.Code, QStringLiteral("EUR"));
+    EXPECT_THROW(CheckSampleRowPrices(row), EConvertError);
 }
 
 TEST(MNBPageTest, GetMNBPageError)
