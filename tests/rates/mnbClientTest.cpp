@@ -494,6 +494,22 @@ TEST_F(MNBServiceOverHttpTest, FaultsAndTransportErrorsRaise)
     EXPECT_EQ(bank.GetCurrencyObjectList()->ListCount(), 0);
 }
 
+TEST_F(MNBServiceOverHttpTest, AnAnswerOverTheLimitIsRefusedBeforeItIsRead)
+{
+    QByteArray huge(MNBMaxAnswerSize + 1, ' ');
+    huge.replace(0, 10, "<s:Envelope");
+    server.Serve("POST", "/arfolyamok.asmx", TStandInAnswer::Ok(huge, "text/xml; charset=utf-8"));
+    huge.clear();
+    TMagyarNemzetiBankObject bank;
+    try {
+        bank.GetCurrentExchangeRates();
+        ADD_FAILURE() << "no error";
+    } catch (const EWebError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The answer is larger than %1 bytes.").arg(MNBMaxAnswerSize));
+    }
+    EXPECT_EQ(bank.GetCurrencyObjectList()->ListCount(), 0);
+}
+
 TEST_F(MNBServiceOverHttpTest, ASilentServiceTimesOut)
 {
     TStandInAnswer silent;
