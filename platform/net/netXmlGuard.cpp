@@ -50,35 +50,21 @@ bool TXmlGuardedReader::NextChild()
     }
 }
 
-void TXmlGuardedReader::SkipCurrentElement()
-{
-    for (int open = 1; open > 0;) {
-        switch (ReadNext()) {
-        case QXmlStreamReader::StartElement:
-            ++open;
-            break;
-        case QXmlStreamReader::EndElement:
-            --open;
-            break;
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Invalid:
-            return;
-        default:
-            break;
-        }
-    }
-}
+void TXmlGuardedReader::SkipCurrentElement() { ReadToElementEnd(false, true); }
 
-QString TXmlGuardedReader::ReadElementText(bool includeChildren)
+QString TXmlGuardedReader::ReadElementText(bool includeChildren) { return ReadToElementEnd(true, includeChildren); }
+
+QString TXmlGuardedReader::ReadToElementEnd(bool keepText, bool childrenAllowed)
 {
     QString text;
     for (int open = 1; open > 0;) {
         switch (ReadNext()) {
         case QXmlStreamReader::Characters:
-            text += fReader.text();
+            if (keepText)
+                text += fReader.text();
             break;
         case QXmlStreamReader::StartElement:
-            if (!includeChildren) {
+            if (!childrenAllowed) {
                 fReader.raiseError(QStringLiteral("Expected character data."));
                 return QString();
             }

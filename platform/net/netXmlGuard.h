@@ -49,6 +49,8 @@ public:
     QXmlStreamReader &Reader() { return fReader; }
 
 private:
+    QString ReadToElementEnd(bool keepText, bool childrenAllowed);
+
     QXmlStreamReader fReader;
     int fDepth = 0;
 };

@@ -4,12 +4,11 @@
 
 #include "platform/net/netWebClient.h"
 
+#include "tests/rates/hostileDocuments.h"
 #include "tests/rates/ratesTestSupport.h"
 #include "tests/support/httpStandIn.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -151,19 +150,6 @@ TEST(ECBDailyTest, NumbersAreReadInTheFilesNotationWhateverTheProcessSettings)
     }
 }
 
-// A document nested `depth` elements deep inside `prefix` ... `suffix`.
-QString Nested(const QString &prefix, int depth, const QString &suffix)
-{
-    return prefix + QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth) + suffix;
-}
-
-// A type declaration whose one entity is referenced 100,000 times (300 KB).
-QString ManyEntityReferences(const QString &root, const QString &inner)
-{
-    return QStringLiteral("<!DOCTYPE %1 [<!ENTITY e \"0123456789012345678901234567890123456789\">]><%1>").arg(root)
-           + QStringLiteral("&e;").repeated(100000) + inner + QStringLiteral("</%1>").arg(root);
-}
-
 TEST(ECBDailyTest, HostileAndBadFilesRaiseAndAppendNothing)
 {
     const QString huf = Rate("HUF", "400");
@@ -201,18 +187,8 @@ TEST(ECBDailyTest, HostileAndBadFilesRaiseAndAppendNothing)
         TEKBCurrencyRecordList records;
         records.push_back(std::make_unique<TEKBCurrencyRecord>());  // from an earlier file
         QString text;
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            ReadECBDailyRates(SplitListText(c.document), records, text);
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
-            EXPECT_TRUE(dynamic_cast<const EConvertError *>(&e) || dynamic_cast<const EDOMParseError *>(&e))
-                << e.ClassName().toStdString();
-        }
+        ExpectReaderError([&] { ReadECBDailyRates(SplitListText(c.document), records, text); }, c.error);
         EXPECT_EQ(records.size(), 1u);
-        EXPECT_LT(clock.elapsed(), 2000);
     }
 }
 
@@ -437,18 +413,8 @@ TEST(ECBHistoryTest, HostileAndBadAnswersRaiseAndLeaveNothingBehind)
         SCOPED_TRACE(c.name);
         TEKBCurrencyHistoryRecordList records;
         records.push_back(std::make_unique<TEKBCurrencyHistoryRecord>());  // from an earlier answer
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            ReadECBHistoryRates(c.lines, records);
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
-            EXPECT_TRUE(dynamic_cast<const EConvertError *>(&e) || dynamic_cast<const EDOMParseError *>(&e))
-                << e.ClassName().toStdString();
-        }
+        ExpectReaderError([&] { ReadECBHistoryRates(c.lines, records); }, c.error);
         EXPECT_EQ(records.size(), 1u);
-        EXPECT_LT(clock.elapsed(), 2000);
     }
 }
 

@@ -2,12 +2,12 @@
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
 
+#include "tests/rates/hostileDocuments.h"
 #include "tests/rates/ratesTestSupport.h"
 #include "tests/support/httpStandIn.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
 
-#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -152,12 +152,6 @@ TEST(MNBObjectTest, AnswersBecomeRatesPerUnit)
     }
 }
 
-// A document nested `depth` elements deep.
-QString Nested(const QString &prefix, int depth, const QString &suffix)
-{
-    return prefix + QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth) + suffix;
-}
-
 TEST(MNBObjectTest, HostileAndBadAnswersRaiseAndAppendNothing)
 {
     const QString good = "<Rate unit=\"1\" curr=\"EUR\">385,12</Rate>";
@@ -189,27 +183,15 @@ TEST(MNBObjectTest, HostileAndBadAnswersRaiseAndAppendNothing)
         {"140,000 levels deep", Nested(QStringLiteral("<MNBExchangeRates><Day date=\"2026-01-05\">") + good, 140000,
                                        QStringLiteral("</Day></MNBExchangeRates>")),
          "XML parse error: Elements are nested deeper than 64 levels."},
-        {"entity referenced 100,000 times",
-         QStringLiteral("<!DOCTYPE MNBExchangeRates [<!ENTITY e \"0123456789012345678901234567890123456789\">]><MNBExchangeRates>")
-             + QStringLiteral("&e;").repeated(100000) + QStringLiteral("</MNBExchangeRates>"),
+        {"entity referenced 100,000 times", ManyEntityReferences(QStringLiteral("MNBExchangeRates"), QString()),
          "XML parse error: A document type declaration is not accepted."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TFakeService service;
         service.transport->AnswerOk(AnswerEnvelope(QStringLiteral("GetCurrentExchangeRates"), c.inner));
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            service.bank.GetCurrentExchangeRates();
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
-            EXPECT_TRUE(dynamic_cast<const EConvertError *>(&e) || dynamic_cast<const EDOMParseError *>(&e))
-                << e.ClassName().toStdString();
-        }
+        ExpectReaderError([&] { service.bank.GetCurrentExchangeRates(); }, c.error);
         EXPECT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 0);
-        EXPECT_LT(clock.elapsed(), 2000);
     }
 }
 
