@@ -42,9 +42,9 @@ QString ECBDailyRatesUrl();
 // The history's address: "§" replaced by the currency key ("HUF+USD+GBP"), the days as yyyy-mm-dd.
 QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, const QString &endPeriod);
 
-// Largest documents the readers accept, in characters (the web client caps the
-// same figure in bytes): the daily file is a few kilobytes, a 25-year history of
-// three currencies about 7 MB.
+// Largest documents the readers accept, in characters; the download passes the
+// same figure to the web client's byte limit. The daily file is a few kilobytes,
+// a 25-year history of three currencies about 7 MB.
 inline constexpr qsizetype ECBDailyMaxAnswerSize = 1024 * 1024;
 inline constexpr qsizetype ECBHistoryMaxAnswerSize = 64 * 1024 * 1024;
 
