@@ -10,7 +10,12 @@
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -190,6 +195,47 @@ TEST(ECBDailyTest, HostileAndBadFilesRaiseAndAppendNothing)
         ExpectReaderError([&] { ReadECBDailyRates(SplitListText(c.document), records, text); }, c.error);
         EXPECT_EQ(records.size(), 1u);
     }
+}
+
+// The address space the process has now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                return static_cast<rlim_t>(line.mid(7).trimmed().split(' ').value(0).toLongLong()) * 1024;
+    return 0;
+}
+
+// Reads with 20 MB of address space to spare and exits 0 on the readers' out-of-memory error.
+[[noreturn]] void ReadWithLittleMemory(const QStringList &lines)
+{
+    const rlimit limit{AddressSpaceInUse() + 20 * 1024 * 1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    TEKBCurrencyRecordList records;
+    QString text;
+    try {
+        ReadECBDailyRates(lines, records, text);
+    } catch (const EDOMParseError &e) {
+        std::_Exit(e.Message() == QStringLiteral("XML parse error: out of memory") && records.empty() ? 0 : 2);
+    } catch (...) {
+        std::_Exit(3);
+    }
+    std::_Exit(4);
+}
+
+TEST(ECBDailyTest, RunningOutOfMemoryIsAReaderError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves the address space that this test limits";
+#endif
+    // Just under the size limit: the document tree takes many times the text.
+    const QString usd = Rate("USD", "1.25");
+    const QStringList lines = SplitListText(DailyFile(Rate("HUF", "400") + usd.repeated(ECBDailyMaxAnswerSize / (usd.size() + 1) - 20)));
+    ASSERT_NO_THROW(CheckXmlTextSize(JoinListText(lines).size(), ECBDailyMaxAnswerSize));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadWithLittleMemory(lines), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ECBDailyTest, DownloadedBytesAreDecodedStrictly)
