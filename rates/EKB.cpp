@@ -6,18 +6,13 @@
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
 
+#include "platform/net/netXmlGuard.h"
+
 #include <map>
 
 namespace {
 
 const QString Cube = QStringLiteral("Cube");
-
-double Divide(double dividend, double divisor)
-{
-    if (divisor == 0)
-        throw EZeroDivide();
-    return dividend / divisor;
-}
 
 QDomNode ChildNamed(const QDomNode &parent, const QString &name)
 {
@@ -45,6 +40,26 @@ TDateTime IsoToDateTime(const QString &text)
     throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
+// The bank's currency codes are three capital letters.
+const QString &CheckedCode(const QString &code)
+{
+    bool valid = code.size() == 3;
+    for (qsizetype i = 0; valid && i < code.size(); ++i)
+        valid = code[i] >= QLatin1Char('A') && code[i] <= QLatin1Char('Z');
+    if (!valid)
+        throw EConvertError(QStringLiteral("'%1' is not a valid currency code").arg(code));
+    return code;
+}
+
+// The characters of the lines joined, counted before they are joined.
+qsizetype JoinedSize(const QStringList &lines)
+{
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    return size;
+}
+
 } // namespace
 
 QString ECBDailyRatesUrl() { return ECBRatesBase() + ECBDailyRatesPath; }
@@ -59,93 +74,172 @@ QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, co
 
 void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records, QString &Text)
 {
-    Text = JoinListText(Lines);
-    const QDomDocument document = LoadXmlDocument(Text);
-    const QDomNodeList top = document.documentElement().childNodes();
-    if (top.size() < 3)
-        RaiseListIndexError(2);
-    const QDomNode day = ChildNamed(top.at(2), Cube);
-    if (day.isNull())
-        return;
+    try {
+        CheckXmlTextSize(JoinedSize(Lines), ECBDailyMaxAnswerSize);
+        Text = JoinListText(Lines);
+        const QDomDocument document = LoadXmlDocument(Text);
+        const QDomNodeList top = document.documentElement().childNodes();
+        if (top.size() < 3)
+            RaiseListIndexError(2);
+        const QDomNode day = ChildNamed(top.at(2), Cube);
+        if (day.isNull())
+            return;
 
-    double forint = 0;
-    for (QDomNode n = day.firstChild(); !n.isNull(); n = n.nextSibling())
-        if (n.nodeName() == Cube && n.toElement().attribute(QStringLiteral("currency")) == QLatin1String("HUF")) {
-            forint = XmlValueToFloat(XmlAttributeValue(n, QStringLiteral("rate")));
-            break;
-        }
-    const TDateTime date = XmlValueToDate(XmlAttributeValue(day, QStringLiteral("time")), QStringLiteral("yyyy-mm-dd"));
+        // The file's numbers have a decimal point whatever the process settings are.
+        const TFormatSettings notation = TFormatSettings::Invariant();
+        QDomElement forintCube;
+        for (QDomNode n = day.firstChild(); !n.isNull() && forintCube.isNull(); n = n.nextSibling())
+            if (n.nodeName() == Cube && n.toElement().attribute(QStringLiteral("currency")) == QLatin1String("HUF"))
+                forintCube = n.toElement();
+        // Without the forint nothing can be priced: no rates, not bad ones.
+        if (forintCube.isNull())
+            return;
+        const double forint = XmlRateValue(QStringLiteral("HUF"), forintCube.attribute(QStringLiteral("rate")), notation);
+        const TDateTime date = XmlDayValue(day.toElement().attribute(QStringLiteral("time")));
 
-    for (QDomNode n = day.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.nodeName() != Cube)
-            continue;
-        const QString code = n.toElement().attribute(QStringLiteral("currency"));
-        const double rate = XmlValueToFloat(XmlAttributeValue(n, QStringLiteral("rate")));
-        auto record = std::make_unique<TEKBCurrencyRecord>();
-        record->DateTime = date;
-        record->PriceQty = 1;
-        if (code == QLatin1String("HUF")) {
-            record->Code = QStringLiteral("EUR");
-            record->Price = rate;
-        } else {
-            record->Code = code;
-            record->Price = Divide(forint, rate);
+        TEKBCurrencyRecordList read;
+        for (QDomNode n = day.firstChild(); !n.isNull(); n = n.nextSibling()) {
+            if (n.nodeName() != Cube)
+                continue;
+            const QString code = CheckedCode(n.toElement().attribute(QStringLiteral("currency")));
+            const double rate = XmlRateValue(code, n.toElement().attribute(QStringLiteral("rate")), notation);
+            auto record = std::make_unique<TEKBCurrencyRecord>();
+            record->DateTime = date;
+            record->PriceQty = 1;
+            if (code == QLatin1String("HUF")) {
+                record->Code = QStringLiteral("EUR");
+                record->Price = rate;
+            } else {
+                record->Code = code;
+                record->Price = CheckedRate(code, forint / rate);
+            }
+            read.push_back(std::move(record));
         }
-        Records.push_back(std::move(record));
+        for (auto &record : read)
+            Records.push_back(std::move(record));
+    } catch (const std::bad_alloc &) {
+        throw XmlOutOfMemoryError();
     }
 }
 
-void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records)
-{
-    const QDomDocument document = LoadXmlDocument(JoinListText(Lines));
-    const QDomNode dataSet = ChildNamed(document.documentElement(), QStringLiteral("message:DataSet"));
-    if (dataSet.isNull())
-        throw Exception(QStringLiteral("DataSet node not found."));
+namespace {
 
-    const size_t first = Records.size();
-    try {
-        const TFormatSettings invariant = TFormatSettings::Invariant();
-        const TDateTime noDate = EncodeDate(1900, 1, 1);
-        std::map<TDateTime, double> forintByDay;
-        for (QDomNode series = dataSet.firstChild(); !series.isNull(); series = series.nextSibling()) {
-            if (!SameText(series.nodeName(), QStringLiteral("generic:Series")))
-                continue;
-            QString code;
-            bool forintSeries = false;
-            const QDomNode key = ChildNamed(series, QStringLiteral("generic:SeriesKey"));
-            for (QDomNode v = key.firstChild(); !v.isNull(); v = v.nextSibling()) {
-                const QDomElement e = v.toElement();
-                if (e.nodeName() == QLatin1String("generic:Value")
-                    && e.attribute(QStringLiteral("id")) == QLatin1String("CURRENCY")) {
-                    code = e.attribute(QStringLiteral("value"));
-                    if (code == QLatin1String("HUF")) {
-                        code = QStringLiteral("EUR");
-                        forintSeries = true;
-                    }
-                    break;
-                }
-            }
-            for (QDomNode obs = series.firstChild(); !obs.isNull(); obs = obs.nextSibling()) {
-                if (!SameText(obs.nodeName(), QStringLiteral("generic:Obs")))
-                    continue;
-                TDateTime date = noDate;
-                const QDomNode dimension = ChildNamed(obs, QStringLiteral("generic:ObsDimension"));
-                if (!dimension.isNull())
-                    date = IsoToDateTime(dimension.toElement().attribute(QStringLiteral("value")));
-                const QDomNode value = ChildNamed(obs, QStringLiteral("generic:ObsValue"));
-                if (value.isNull())
-                    continue;
-                const double price = StrToFloat(value.toElement().attribute(QStringLiteral("value")), invariant);
-                auto record = std::make_unique<TEKBCurrencyHistoryRecord>();
-                record->Valid = date;
-                record->Code = code;
-                record->PriceQty = 1;
-                record->Price = price;
-                Records.push_back(std::move(record));
-                if (forintSeries && !forintByDay.emplace(date, price).second)
-                    throw EListError(QStringLiteral("Duplicates not allowed"));
+struct TObservation
+{
+    TDateTime date;
+    QString value;
+};
+
+// One series of the answer: its currency and its observations with a value.
+struct TSeriesReading
+{
+    QString code;           // "EUR" for the forint series; empty without a CURRENCY key
+    bool forintSeries = false;
+    bool keySeen = false;
+    std::vector<TObservation> observations;
+};
+
+void ReadSeriesKey(TXmlGuardedReader &r, TSeriesReading &series)
+{
+    bool decided = false;
+    while (r.NextChild()) {
+        if (!decided && r.QualifiedName() == QLatin1String("generic:Value")
+            && r.Attribute(u"id") == QLatin1String("CURRENCY")) {
+            decided = true;
+            const QString code = r.Attribute(u"value");
+            if (code == QLatin1String("HUF")) {
+                series.code = QStringLiteral("EUR");
+                series.forintSeries = true;
+            } else {
+                series.code = CheckedCode(code);
             }
         }
+        r.SkipCurrentElement();
+    }
+}
+
+void ReadObservation(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
+{
+    TDateTime date = noDate;
+    bool dimensionSeen = false;
+    bool valueSeen = false;
+    QString value;
+    while (r.NextChild()) {
+        if (!dimensionSeen && r.QualifiedName() == QLatin1String("generic:ObsDimension")) {
+            dimensionSeen = true;
+            date = IsoToDateTime(r.Attribute(u"value"));
+        } else if (!valueSeen && r.QualifiedName() == QLatin1String("generic:ObsValue")) {
+            valueSeen = true;
+            value = r.Attribute(u"value");
+        }
+        r.SkipCurrentElement();
+    }
+    if (valueSeen)
+        series.observations.push_back({date, value});
+}
+
+void ReadSeries(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
+{
+    while (r.NextChild()) {
+        const QString name = r.QualifiedName().toString();
+        if (!series.keySeen && name == QLatin1String("generic:SeriesKey")) {
+            series.keySeen = true;
+            ReadSeriesKey(r, series);
+        } else if (SameText(name, QStringLiteral("generic:Obs"))) {
+            ReadObservation(r, series, noDate);
+        } else {
+            r.SkipCurrentElement();
+        }
+    }
+}
+
+} // namespace
+
+void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records)
+{
+    const size_t first = Records.size();
+    try {
+        CheckXmlTextSize(JoinedSize(Lines), ECBHistoryMaxAnswerSize);
+        TXmlGuardedReader r(JoinListText(Lines), false);
+        const TFormatSettings notation = TFormatSettings::Invariant();
+        const TDateTime noDate = EncodeDate(1900, 1, 1);
+        std::map<TDateTime, double> forintByDay;
+        bool dataSetSeen = false;
+        if (r.NextChild()) {
+            while (r.NextChild()) {
+                if (dataSetSeen || r.QualifiedName() != QLatin1String("message:DataSet")) {
+                    r.SkipCurrentElement();
+                    continue;
+                }
+                dataSetSeen = true;
+                while (r.NextChild()) {
+                    if (!SameText(r.QualifiedName().toString(), QStringLiteral("generic:Series"))) {
+                        r.SkipCurrentElement();
+                        continue;
+                    }
+                    // The key decides the code of every observation, wherever it stands.
+                    TSeriesReading series;
+                    ReadSeries(r, series, noDate);
+                    const QString rateCode = series.forintSeries ? QStringLiteral("HUF") : series.code;
+                    for (const TObservation &obs : series.observations) {
+                        const double price = XmlRateValue(rateCode, obs.value, notation);
+                        auto record = std::make_unique<TEKBCurrencyHistoryRecord>();
+                        record->Valid = obs.date;
+                        record->Code = series.code;
+                        record->PriceQty = 1;
+                        record->Price = price;
+                        Records.push_back(std::move(record));
+                        if (series.forintSeries && !forintByDay.emplace(obs.date, price).second)
+                            throw EListError(QStringLiteral("Duplicates not allowed"));
+                    }
+                }
+            }
+        }
+        r.ReadToEnd();
+        if (r.HasError())
+            throw EDOMParseError(QStringLiteral("XML parse error: %1").arg(r.ErrorText()));
+        if (!dataSetSeen)
+            throw Exception(QStringLiteral("DataSet node not found."));
 
         // Forint per unit = forint per euro / units per euro. A record without the
         // forint value of its day would keep a figure in another currency: drop it.
@@ -157,15 +251,18 @@ void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList
                 const auto forint = forintByDay.find(record.Valid);
                 if (forint == forintByDay.end())
                     continue;
-                record.Price = Divide(forint->second, record.Price);
+                record.Price = CheckedRate(record.Code, forint->second / record.Price);
             }
             if (kept != i)
                 Records[kept] = std::move(Records[i]);
             ++kept;
         }
         Records.resize(kept);
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
         // Unconverted figures must not reach the caller.
+        Records.resize(first);
+        throw XmlOutOfMemoryError();
+    } catch (...) {
         Records.resize(first);
         throw;
     }

@@ -42,15 +42,27 @@ QString ECBDailyRatesUrl();
 // The history's address: "§" replaced by the currency key ("HUF+USD+GBP"), the days as yyyy-mm-dd.
 QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, const QString &endPeriod);
 
+// Largest documents the readers accept, in characters; the download passes the
+// same figure to the web client's byte limit. The daily file is a few kilobytes,
+// a 25-year history of three currencies about 7 MB.
+inline constexpr qsizetype ECBDailyMaxAnswerSize = 1024 * 1024;
+inline constexpr qsizetype ECBHistoryMaxAnswerSize = 64 * 1024 * 1024;
+
 // Appends one record per currency of the daily file; the euro comes as "EUR" with
 // the forint rate, every other currency as forint rate / its rate. `Text` receives
-// the lines joined. A rate of 0 raises EZeroDivide (records before it stay).
+// the lines joined. A file without a forint rate gives no records. Numbers are read
+// in the file's own notation (decimal point). Raises EDOMParseError on a document
+// that does not parse, is too large or has a type declaration or deep nesting, and
+// EConvertError on a bad day, currency code (three capital letters) or rate, or a
+// price out of range; then nothing of this file is appended.
 void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records, QString &Text);
 
 // Appends one record per observation, priced in forint by the forint series of the
 // same day. Observations of a day without a forint value are left out. Raises
-// "DataSet node not found." without a data set, and on a bad date, number,
-// duplicate forint day or a rate of 0; then nothing of this answer stays in the list.
+// "DataSet node not found." without a data set; EDOMParseError as the daily reader;
+// EConvertError on a bad date, currency code or rate or a price out of range;
+// EListError on a duplicate forint day. Then nothing of this answer stays in the list.
+// Reads the text as a stream: no document tree is built.
 void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records);
 
 // Appends a rate object (place "EKB") per history record; creates the list when there is none.

@@ -53,8 +53,13 @@ const TMNBServiceRegistration &MNBArfolyamServiceRegistration()
 MNBArfolyamServiceSoap::~MNBArfolyamServiceSoap() = default;
 
 TSoapRemoteInvocation::TSoapRemoteInvocation(std::shared_ptr<TSoapTransport> transport)
-    : fTransport(transport ? std::move(transport) : std::make_shared<THttpSoapTransport>())
 {
+    if (!transport) {
+        auto http = std::make_shared<THttpSoapTransport>();
+        http->Client().SetMaxAnswerSize(MNBMaxAnswerSize);
+        transport = std::move(http);
+    }
+    fTransport = std::move(transport);
 }
 
 QString TSoapRemoteInvocation::Invoke(const QString &operation, const QList<TSoapParameter> &parameters)

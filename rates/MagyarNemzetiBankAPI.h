@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// Largest answer read: the transport caps it in bytes, the reader in characters.
+inline constexpr qsizetype MNBMaxAnswerSize = 64 * 1024 * 1024;
+
 // The names under which the service is called. The namespace and the SOAP action
 // name the service; they stay the same whatever the endpoint address is.
 struct TMNBServiceRegistration

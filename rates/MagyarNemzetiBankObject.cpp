@@ -4,6 +4,10 @@
 #include "platform/rtl/rtlStrings.h"
 #include "rates/XMLTools.h"
 
+#include "platform/net/netXmlGuard.h"
+
+#include <vector>
+
 TMagyarNemzetiBankObject::TMagyarNemzetiBankObject()
     : TMagyarNemzetiBankObject(GetMNBArfolyamServiceSoap())
 {
@@ -53,19 +57,50 @@ void TMagyarNemzetiBankObject::AppendRates(const QString &answer)
     // An empty answer is a document without days.
     if (Trim(answer).isEmpty())
         return;
-    const QDomDocument document = LoadXmlDocument(answer);
-    const QDomElement root = document.documentElement();
-    const QString place = QStringLiteral("MNB");
-    const QString dateFormat = QStringLiteral("yyyy-mm-dd");
-    for (QDomElement day = root.firstChildElement(); !day.isNull(); day = day.nextSiblingElement()) {
-        const TDateTime date = XmlValueToDate(XmlAttributeValue(day, QStringLiteral("date")), dateFormat);
-        for (QDomElement rate = day.firstChildElement(); !rate.isNull(); rate = rate.nextSiblingElement()) {
-            const int unit = XmlValueToInteger(XmlAttributeValue(rate, QStringLiteral("unit")));
-            const QString code = rate.attribute(QStringLiteral("curr"));
-            const double value = XmlValueToFloatSep(XmlNodeValue(rate), QChar(), QLatin1Char(','));
-            auto object = std::make_unique<TCurrencyObject>();
-            object->FillWithData(code, QString(), place, date, static_cast<quint16>(unit), value, value, value);
-            CurrencyObjectList->AddCurrency(std::move(object));
+    std::vector<std::unique_ptr<TCurrencyObject>> read;
+    try {
+        CheckXmlTextSize(answer.size(), MNBMaxAnswerSize);
+        TXmlGuardedReader r(answer, false);
+        // Rates are quoted with a decimal comma and no thousand separator.
+        TFormatSettings notation = TFormatSettings::Invariant();
+        notation.DecimalSeparator = QLatin1Char(',');
+        const QString place = QStringLiteral("MNB");
+        if (r.NextChild()) {
+            while (r.NextChild()) {
+                if (r.QualifiedName() != QLatin1String("Day")) {
+                    r.SkipCurrentElement();
+                    continue;
+                }
+                const TDateTime date = XmlDayValue(r.Attribute(u"date"));
+                while (r.NextChild()) {
+                    if (r.QualifiedName() != QLatin1String("Rate")) {
+                        r.SkipCurrentElement();
+                        continue;
+                    }
+                    const QString code = r.Attribute(u"curr");
+                    if (code.isEmpty())
+                        throw EConvertError(QStringLiteral("A rate without its currency code"));
+                    const QString unitText = r.Attribute(u"unit");
+                    int unit = 0;
+                    if (!TryStrToInt(unitText, unit) || unit < 1 || unit > MNBMaxUnit)
+                        throw EConvertError(QStringLiteral("Rate of %1: '%2' is not a valid unit").arg(code, unitText));
+                    const QString text = r.ReadElementText(false);
+                    if (r.HasError())
+                        break;
+                    const double value = XmlRateValue(code, text, notation);
+                    auto object = std::make_unique<TCurrencyObject>();
+                    object->FillWithData(code, QString(), place, date, static_cast<quint16>(unit), value, value, value);
+                    CheckedRate(code, object->Middle());
+                    read.push_back(std::move(object));
+                }
+            }
         }
+        r.ReadToEnd();
+        if (r.HasError())
+            throw EDOMParseError(QStringLiteral("XML parse error: %1").arg(r.ErrorText()));
+        for (auto &object : read)
+            CurrencyObjectList->AddCurrency(std::move(object));
+    } catch (const std::bad_alloc &) {
+        throw XmlOutOfMemoryError();
     }
 }

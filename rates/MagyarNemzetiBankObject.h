@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// Quotation units accepted (the service quotes per 1 or per 100).
+inline constexpr int MNBMaxUnit = 10000;
+
 class TMagyarNemzetiBankObject
 {
 public:
@@ -23,7 +26,10 @@ public:
     // The object's own list: every parsed rate is appended, nothing is ever removed.
     TCurrencyObjectList *GetCurrencyObjectList() const { return CurrencyObjectList.get(); }
 
-    // Today's rates: returns the service's answer and appends its rates.
+    // Today's rates: returns the service's answer and appends its rates. Only `Day`
+    // and `Rate` elements are read; a rate needs its code, a unit of 1..10000 and a
+    // number above 0, a day a valid date: otherwise EConvertError, and nothing of
+    // the answer is appended. A malformed or oversized answer raises EDOMParseError.
     QString GetCurrentExchangeRates();
     // Rates of a period for the currencies ("EUR,USD"): returns the answer and appends its rates.
     QString GetExchangeRates(TDateTime StartDate, TDateTime EndDate, const QString &Currencies);

@@ -4,12 +4,14 @@
 // attribute or the text is absent; a null value converts to 0.
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlVariant.h"
 
 #include <QChar>
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 // A text that is not well-formed XML.
 class EDOMParseError : public Exception
@@ -19,8 +21,26 @@ public:
     QString ClassName() const override { return QStringLiteral("EDOMParseError"); }
 };
 
-// Parses without namespace processing (names keep their prefixes); raises EDOMParseError.
+// Parses without namespace processing (names keep their prefixes); raises EDOMParseError,
+// also for a document type declaration or elements nested deeper than XmlMaxDepth.
 QDomDocument LoadXmlDocument(const QString &text);
+
+// Raises EDOMParseError when a document of `size` characters is larger than `limit`.
+void CheckXmlTextSize(qsizetype size, qsizetype limit);
+// The EDOMParseError that stands for running out of memory while reading a document.
+EDOMParseError XmlOutOfMemoryError();
+
+// A downloaded document's lines, decoded strictly as UTF-8 (a byte-order mark is
+// skipped); bytes that are not UTF-8 raise EDOMParseError.
+QStringList Utf8AnswerLines(const QByteArray &bytes);
+
+// The rate text of a currency in the document's own notation: raises EConvertError
+// naming the currency and the text unless it is a number above 0.
+double XmlRateValue(const QString &code, const QString &text, const TFormatSettings &notation);
+// A rate computed from the document's figures: raises EConvertError unless finite and above 0.
+double CheckedRate(const QString &code, double value);
+// A "yyyy-mm-dd" day: raises EConvertError when absent or not a valid date.
+TDateTime XmlDayValue(const QString &text);
 
 // The attribute's text; null when the node is no element or has no such attribute.
 TVariant XmlAttributeValue(const QDomNode &node, const QString &name);

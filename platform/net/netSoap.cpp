@@ -1,6 +1,7 @@
 #include "platform/net/netSoap.h"
 
-#include <QXmlStreamReader>
+#include "platform/net/netXmlGuard.h"
+
 #include <QXmlStreamWriter>
 
 ESoapFault::ESoapFault(const QString &faultCode, const QString &faultString, const QString &detailName,
@@ -56,44 +57,6 @@ QByteArray SoapActionHeader(const QString &actionPattern, const QString &operati
 
 namespace {
 
-// Moves to the next start element below the current depth; false at the end of
-// the enclosing element.
-bool NextChild(QXmlStreamReader &r)
-{
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            return false;
-    }
-    return false;
-}
-
-[[noreturn]] void RaiseFault(QXmlStreamReader &r)
-{
-    QString code, text, detailName, detailNamespace, detailText;
-    while (NextChild(r)) {
-        const auto name = r.name();
-        if (name == QLatin1String("faultcode")) {
-            code = r.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (name == QLatin1String("faultstring")) {
-            text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (name == QLatin1String("detail")) {
-            if (NextChild(r)) {
-                detailName = r.name().toString();
-                detailNamespace = r.namespaceUri().toString();
-                detailText = r.readElementText(QXmlStreamReader::IncludeChildElements);
-            }
-            if (!detailName.isEmpty())
-                r.skipCurrentElement();
-        } else {
-            r.skipCurrentElement();
-        }
-    }
-    throw ESoapFault(code, text, detailName, detailNamespace, detailText);
-}
-
 [[noreturn]] void RaiseNotSoap(const TWebResponse &response, const QString &why)
 {
     if (response.StatusCode != 200)
@@ -101,33 +64,64 @@ bool NextChild(QXmlStreamReader &r)
     throw EWebError(QStringLiteral("Invalid SOAP answer: %1").arg(why), response.StatusCode);
 }
 
+[[noreturn]] void RaiseFault(TXmlGuardedReader &r, const TWebResponse &response)
+{
+    QString code, text, detailName, detailNamespace, detailText;
+    while (r.NextChild()) {
+        const auto name = r.Name();
+        if (name == QLatin1String("faultcode")) {
+            code = r.ReadElementText(true);
+        } else if (name == QLatin1String("faultstring")) {
+            text = r.ReadElementText(true);
+        } else if (name == QLatin1String("detail")) {
+            if (r.NextChild()) {
+                detailName = r.Name().toString();
+                detailNamespace = r.NamespaceUri().toString();
+                detailText = r.ReadElementText(true);
+            }
+            if (!detailName.isEmpty())
+                r.SkipCurrentElement();
+        } else {
+            r.SkipCurrentElement();
+        }
+    }
+    // A fault counts only in a whole envelope.
+    r.ReadToEnd();
+    if (r.HasError())
+        RaiseNotSoap(response, r.ErrorText());
+    throw ESoapFault(code, text, detailName, detailNamespace, detailText);
+}
+
 } // namespace
 
 QString ReadSoapResponse(const TWebResponse &response)
 {
-    QXmlStreamReader r(response.Body);
-    if (!NextChild(r) || r.name() != QLatin1String("Envelope"))
-        RaiseNotSoap(response, r.hasError() ? r.errorString() : QStringLiteral("no envelope"));
+    TXmlGuardedReader r(response.Body);
+    auto why = [&r](const char *what) { return r.HasError() ? r.ErrorText() : QString::fromLatin1(what); };
+    if (!r.NextChild() || r.Name() != QLatin1String("Envelope"))
+        RaiseNotSoap(response, why("no envelope"));
     bool inBody = false;
-    while (NextChild(r)) {
-        if (r.name() == QLatin1String("Body")) {
+    while (r.NextChild()) {
+        if (r.Name() == QLatin1String("Body")) {
             inBody = true;
             break;
         }
-        r.skipCurrentElement();
+        r.SkipCurrentElement();
     }
     if (!inBody)
-        RaiseNotSoap(response, r.hasError() ? r.errorString() : QStringLiteral("no body"));
-    if (!NextChild(r))
-        RaiseNotSoap(response, r.hasError() ? r.errorString() : QStringLiteral("empty body"));
-    if (r.name() == QLatin1String("Fault") && r.namespaceUri() == SoapEnvelopeNamespace)
-        RaiseFault(r);
+        RaiseNotSoap(response, why("no body"));
+    if (!r.NextChild())
+        RaiseNotSoap(response, why("empty body"));
+    if (r.Name() == QLatin1String("Fault") && r.NamespaceUri() == SoapEnvelopeNamespace)
+        RaiseFault(r, response);
     if (response.StatusCode != 200)
         throw EWebError(response.StatusLine(), response.StatusCode);
     QString result;
-    if (NextChild(r))
-        result = r.readElementText(QXmlStreamReader::IncludeChildElements);
-    if (r.hasError())
-        RaiseNotSoap(response, r.errorString());
+    if (r.NextChild())
+        result = r.ReadElementText(true);
+    // What follows the result must close the envelope: a cut-off or padded answer is no answer.
+    r.ReadToEnd();
+    if (r.HasError())
+        RaiseNotSoap(response, r.ErrorText());
     return result;
 }

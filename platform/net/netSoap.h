@@ -67,7 +67,9 @@ QByteArray BuildSoapRequest(const QString &serviceNamespace, const QString &oper
 
 // The result of an answer: the text of the first element child of the body's
 // first element. A fault (any status) raises ESoapFault; a status other than 200
-// without a fault, or an answer that is not an envelope, raises EWebError.
+// without a fault, or an answer that is not one whole well-formed envelope (cut
+// off, followed by more, badly encoded, with a document type declaration or
+// nested deeper than XmlMaxDepth), raises EWebError.
 QString ReadSoapResponse(const TWebResponse &response);
 
 // The SOAP action header value for an operation: the pattern with

@@ -178,6 +178,29 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
+    // The body is taken as it arrives, so an answer over the limit stops at the limit.
+    QByteArray received;
+    bool tooLarge = false;
+    auto overLimit = [&](qint64 size) { return fMaxAnswerSize > 0 && size > fMaxAnswerSize; };
+    auto take = [&] {
+        if (tooLarge || !reply->isOpen())
+            return;
+        received += reply->readAll();
+        if (overLimit(received.size())) {
+            tooLarge = true;
+            received.clear();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && overLimit(announced) && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
         for (const QSslError &e : errors)
             tlsErrors << e.errorString();
@@ -192,11 +215,13 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
     response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.Headers = reply->rawHeaderPairs();
-    if (reply->isOpen())
-        response.Body = reply->readAll();
+    take();
+    response.Body = received;
     fLastResponse = response;
 
     const QNetworkReply::NetworkError error = reply->error();
+    if (tooLarge)
+        throw EWebError(QStringLiteral("The answer is larger than %1 bytes.").arg(fMaxAnswerSize), response.StatusCode);
     if (timedOut)
         throw EWebError(QStringLiteral("Read timed out."));
     if (error == QNetworkReply::NoError)

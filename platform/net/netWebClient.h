@@ -71,6 +71,11 @@ public:
     int TimeoutMs() const { return fTimeoutMs; }
     void SetTimeoutMs(int value) { fTimeoutMs = value; }
 
+    // Largest answer body taken, in bytes after any decompression; a longer one is
+    // cut off and raises EWebError. 0: no limit (the default).
+    qint64 MaxAnswerSize() const { return fMaxAnswerSize; }
+    void SetMaxAnswerSize(qint64 value) { fMaxAnswerSize = value; }
+
     // Cookies are kept for the client's lifetime and sent back; on by default.
     bool CookiesEnabled() const { return fCookiesEnabled; }
     void SetCookiesEnabled(bool value) { fCookiesEnabled = value; }
@@ -108,6 +113,7 @@ private:
     QString fUserAgent;
     QString fAccept;
     int fTimeoutMs = DefaultTimeoutMs;
+    qint64 fMaxAnswerSize = 0;
     bool fCookiesEnabled = true;
     bool fUseSystemProxy = false;
     TWebProxySettings fProxy;

@@ -152,6 +152,43 @@ TEST_F(WebClientTest, GzipAnswersAreDecoded)
     EXPECT_TRUE(server.LastRequest().Header("Accept-Encoding").contains("gzip"));
 }
 
+TEST_F(WebClientTest, AnswersOverTheLimitAreRefused)
+{
+    const QByteArray body(5000, 'x');
+    TStandInAnswer announced = TStandInAnswer::Ok(body, "text/xml");
+    TStandInAnswer unannounced = announced;
+    unannounced.Action = TStandInAction::CloseDelimited;
+    // A few bytes on the wire, 5000 once decoded.
+    TStandInAnswer gzipped = TStandInAnswer::Ok(GzipCompress(body), "text/xml");
+    gzipped.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    struct Case { const char *name; TStandInAnswer answer; qint64 limit; bool refused; };
+    const Case cases[] = {
+        {"announced length over the limit", announced, 4999, true},
+        {"length not announced", unannounced, 4999, true},
+        {"over the limit once decompressed", gzipped, 4999, true},
+        {"exactly the limit", announced, 5000, false},
+        {"decompressed to exactly the limit", gzipped, 5000, false},
+        {"no limit", unannounced, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve("GET", "/big", c.answer);
+        server.Serve("POST", "/big", c.answer);
+        TWebClient limited;
+        limited.SetMaxAnswerSize(c.limit);
+        if (c.refused) {
+            const EWebError get = WebErrorOf([&] { limited.Get(server.BaseUrl() + "/big"); });
+            EXPECT_EQ(get.Message(), QStringLiteral("The answer is larger than 4999 bytes."));
+            const EWebError post = WebErrorOf([&] { limited.Post(server.BaseUrl() + "/big", "<a/>", {}); });
+            EXPECT_EQ(post.Message(), QStringLiteral("The answer is larger than 4999 bytes."));
+            EXPECT_TRUE(limited.LastResponse().Body.isEmpty());
+        } else {
+            EXPECT_EQ(limited.Get(server.BaseUrl() + "/big"), body);
+            EXPECT_EQ(limited.Post(server.BaseUrl() + "/big", "<a/>", {}).Body, body);
+        }
+    }
+}
+
 TEST_F(WebClientTest, OnlyWebAddressesAreOpened)
 {
     for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,abc", "not an address"}) {

@@ -4,12 +4,18 @@
 
 #include "platform/net/netWebClient.h"
 
+#include "tests/rates/hostileDocuments.h"
 #include "tests/rates/ratesTestSupport.h"
 #include "tests/support/httpStandIn.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,18 +107,11 @@ TEST(ECBDailyTest, EdgeCases)
         EXPECT_EQ(r.records[1]->DateTime, EncodeDate(2026, 1, 5));
     }
     {
+        // Without the forint nothing can be priced: no rates, and no error.
         SCOPED_TRACE("no forint");
         const DailyResult r = ReadDaily(DailyFile(Rate("USD", "1.25") + Rate("GBP", "0.85")));
-        ASSERT_EQ(r.records.size(), 2u);
-        EXPECT_EQ(r.records[0]->Price, 0.0);
-        EXPECT_EQ(r.records[1]->Price, 0.0);
-        EXPECT_EQ(Find(r.records, "EUR"), nullptr);
-    }
-    {
-        SCOPED_TRACE("no time");
-        const DailyResult r = ReadDaily(DailyFile(Rate("HUF", "400"), QString()));
-        ASSERT_EQ(r.records.size(), 1u);
-        EXPECT_EQ(r.records[0]->DateTime, 0.0);
+        EXPECT_TRUE(r.records.empty());
+        EXPECT_TRUE(r.text.contains(QStringLiteral("GBP")));
     }
     {
         SCOPED_TRACE("no day container");
@@ -125,15 +124,133 @@ TEST(ECBDailyTest, EdgeCases)
     TFormatSettingsGuard guard(WizardFormat());
     TEKBCurrencyRecordList records;
     QString text;
-    // A rate of 0 raises and yields no infinite price; the rates before it stay.
-    EXPECT_THROW(ReadECBDailyRates(SplitListText(DailyFile(Rate("HUF", "400") + Rate("USD", "1.25") + Rate("XXX", "0"))),
-                                   records, text),
-                 EZeroDivide);
-    EXPECT_EQ(records.size(), 2u);
-    records.clear();
-    EXPECT_THROW(ReadECBDailyRates(SplitListText(DailyFile(Rate("USD", "0"))), records, text), EZeroDivide);
     EXPECT_THROW(ReadECBDailyRates({QStringLiteral("<a><b/><c/></a>")}, records, text), EListError);
     EXPECT_THROW(ReadECBDailyRates({QStringLiteral("<a><b/><c/>")}, records, text), EDOMParseError);
+    EXPECT_TRUE(records.empty());
+}
+
+TEST(ECBDailyTest, NumbersAreReadInTheFilesNotationWhateverTheProcessSettings)
+{
+    const QStringList lines = LinesOf(ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml"));
+    QString text;
+    TEKBCurrencyRecordList wizard;
+    {
+        TFormatSettingsGuard guard(WizardFormat());
+        ReadECBDailyRates(lines, wizard, text);
+    }
+    for (const QChar thousand : {QChar(), QChar(u'.'), QChar(u' ')}) {
+        TFormatSettings hungarian = TFormatSettings::Hungarian();
+        hungarian.DecimalSeparator = QLatin1Char(',');
+        hungarian.ThousandSeparator = thousand;
+        TFormatSettingsGuard guard(hungarian);
+        TEKBCurrencyRecordList records;
+        ReadECBDailyRates(lines, records, text);
+        ASSERT_EQ(records.size(), wizard.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i]->Code, wizard[i]->Code);
+            EXPECT_EQ(records[i]->Price, wizard[i]->Price);
+            EXPECT_EQ(records[i]->DateTime, wizard[i]->DateTime);
+        }
+        EXPECT_EQ(FormatSettings.DecimalSeparator, QLatin1Char(','));
+    }
+}
+
+TEST(ECBDailyTest, HostileAndBadFilesRaiseAndAppendNothing)
+{
+    const QString huf = Rate("HUF", "400");
+    struct Case { const char *name; QString document; const char *error; };
+    const Case cases[] = {
+        {"rate NaN", DailyFile(huf + Rate("USD", "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
+        {"rate 1,2,3", DailyFile(huf + Rate("USD", "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
+        {"rate empty", DailyFile(huf + Rate("USD", "")), "Rate of USD: '' is not a valid floating point value"},
+        {"forint rate NaN", DailyFile(Rate("USD", "1.25") + Rate("HUF", "NaN")), "Rate of HUF: 'NaN' is not a valid floating point value"},
+        {"rate 0", DailyFile(huf + Rate("USD", "1.25") + Rate("XXX", "0")), "Rate of XXX: '0' is not above 0"},
+        {"rate below 0", DailyFile(huf + Rate("USD", "-1.25")), "Rate of USD: '-1.25' is not above 0"},
+        {"forint rate 0", DailyFile(Rate("HUF", "0") + Rate("USD", "1.25")), "Rate of HUF: '0' is not above 0"},
+        {"cross rate overflows", DailyFile(huf + Rate("USD", "1e-308")), "Rate of USD: the computed rate inf is out of range"},
+        {"forint rate overflows the cross rate", DailyFile(Rate("HUF", "1e308") + Rate("USD", "0.5")), "Rate of USD: the computed rate inf is out of range"},
+        {"cross rate underflows", DailyFile(Rate("HUF", "1e-300") + Rate("USD", "1e300")), "Rate of USD: the computed rate 0 is out of range"},
+        {"no day", DailyFile(huf, QString()), "'' is not a valid date"},
+        {"day 0000-00-00", DailyFile(huf, QStringLiteral(" time='0000-00-00'")), "'0000-00-00' is not a valid date"},
+        {"day without the year", DailyFile(huf, QStringLiteral(" time='01-05'")), "'01-05' is not a valid date"},
+        {"code in lower case", DailyFile(huf + Rate("usd", "1.25")), "'usd' is not a valid currency code"},
+        {"code of four letters", DailyFile(huf + Rate("EURO", "1.25")), "'EURO' is not a valid currency code"},
+        {"code with a replaced byte", DailyFile(huf + QStringLiteral("\t\t\t<Cube currency='U\uFFFDD' rate='1.25'/>\n")),
+         "'U\uFFFDD' is not a valid currency code"},
+        {"no code", DailyFile(huf + QStringLiteral("\t\t\t<Cube rate='1.25'/>\n")), "'' is not a valid currency code"},
+        {"140,000 levels deep", Nested(QStringLiteral("<gesmes:Envelope><s/><t/><Cube><Cube time='2026-01-05'>") + huf, 140000,
+                                       QStringLiteral("</Cube></Cube></gesmes:Envelope>")),
+         "XML parse error: Elements are nested deeper than 64 levels."},
+        {"entity referenced 100,000 times", ManyEntityReferences(QStringLiteral("gesmes:Envelope"), QStringLiteral("<s/><t/><Cube/>")),
+         "XML parse error: A document type declaration is not accepted."},
+        {"over 1 MB", DailyFile(huf + QStringLiteral("<!--%1-->").arg(QString(1024 * 1024, QLatin1Char('x')))),
+         "XML parse error: the document has"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatSettingsGuard guard(WizardFormat());
+        TEKBCurrencyRecordList records;
+        records.push_back(std::make_unique<TEKBCurrencyRecord>());  // from an earlier file
+        QString text;
+        ExpectReaderError([&] { ReadECBDailyRates(SplitListText(c.document), records, text); }, c.error);
+        EXPECT_EQ(records.size(), 1u);
+    }
+}
+
+// The address space the process has now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                return static_cast<rlim_t>(line.mid(7).trimmed().split(' ').value(0).toLongLong()) * 1024;
+    return 0;
+}
+
+// Reads with 20 MB of address space to spare and exits 0 on the readers' out-of-memory error.
+[[noreturn]] void ReadWithLittleMemory(const QStringList &lines)
+{
+    const rlimit limit{AddressSpaceInUse() + 20 * 1024 * 1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    TEKBCurrencyRecordList records;
+    QString text;
+    try {
+        ReadECBDailyRates(lines, records, text);
+    } catch (const EDOMParseError &e) {
+        std::_Exit(e.Message() == QStringLiteral("XML parse error: out of memory") && records.empty() ? 0 : 2);
+    } catch (...) {
+        std::_Exit(3);
+    }
+    std::_Exit(4);
+}
+
+TEST(ECBDailyTest, RunningOutOfMemoryIsAReaderError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves the address space that this test limits";
+#endif
+    // Just under the size limit: the document tree takes many times the text.
+    const QString usd = Rate("USD", "1.25");
+    const QStringList lines = SplitListText(DailyFile(Rate("HUF", "400") + usd.repeated(ECBDailyMaxAnswerSize / (usd.size() + 1) - 20)));
+    ASSERT_NO_THROW(CheckXmlTextSize(JoinListText(lines).size(), ECBDailyMaxAnswerSize));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadWithLittleMemory(lines), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ECBDailyTest, DownloadedBytesAreDecodedStrictly)
+{
+    const QByteArray file = ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml");
+    EXPECT_EQ(Utf8AnswerLines(file), LinesOf(file));
+    EXPECT_EQ(Utf8AnswerLines("\xEF\xBB\xBF<a/>"), QStringList{QStringLiteral("<a/>")});
+    QByteArray broken = file;
+    broken.replace("currency='USD'", "currency='U\xC3" "D'");
+    EXPECT_THROW(Utf8AnswerLines(broken), EDOMParseError);
+    // Decoded leniently, the replaced byte still makes no currency code.
+    TFormatSettingsGuard guard(WizardFormat());
+    TEKBCurrencyRecordList records;
+    QString text;
+    EXPECT_THROW(ReadECBDailyRates(LinesOf(broken), records, text), EConvertError);
     EXPECT_TRUE(records.empty());
 }
 
@@ -284,7 +401,7 @@ TEST(ECBHistoryTest, BadAnswersRaiseAndLeaveNothingBehind)
         };
     };
     EXPECT_THROW(reading(SdmxAnswer({Usd, duplicate}))(), EListError);
-    EXPECT_THROW(reading(SdmxAnswer({Huf, zero}))(), EZeroDivide);
+    EXPECT_THROW(reading(SdmxAnswer({Huf, zero}))(), EConvertError);
     EXPECT_THROW(reading(SdmxAnswer({Huf, badDate}))(), EConvertError);
     EXPECT_THROW(reading(SdmxAnswer({Huf, nan}))(), EConvertError);
     EXPECT_THROW(reading(SdmxAnswer({Huf, trailingText}))(), EConvertError);
@@ -294,6 +411,56 @@ TEST(ECBHistoryTest, BadAnswersRaiseAndLeaveNothingBehind)
         ADD_FAILURE() << "no error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("DataSet node not found."));
+    }
+}
+
+TEST(ECBHistoryTest, HostileAndBadAnswersRaiseAndLeaveNothingBehind)
+{
+    auto withUsd = [](const char *date, const char *value) {
+        TSeries usd = Usd;
+        usd.observations[1] = qMakePair(QString::fromLatin1(date), QString::fromLatin1(value));
+        return SdmxAnswer({Huf, usd});
+    };
+    TSeries hufOverflow = Huf;
+    hufOverflow.observations[1].second = "1e308";
+    TSeries usdHalf = Usd;
+    usdHalf.observations[1].second = "0.5";
+    TSeries badCode = Usd;
+    badCode.code = "usd";
+    TSeries replacedCode = Usd;
+    replacedCode.code = QStringLiteral("U\uFFFDD");
+    const QString head = SdmxAnswer({Huf}).section(QStringLiteral("<generic:Series>"), 0, 0);
+    const QString tail = QStringLiteral("</message:DataSet></message:GenericData>");
+    // Over the size limit without the memory: the lines share one text.
+    QStringList huge = SplitListText(head);
+    const QString comment = QStringLiteral("<!--%1-->").arg(QString(1024 * 1024, QLatin1Char('x')));
+    for (qsizetype size = 0; size <= ECBHistoryMaxAnswerSize; size += comment.size())
+        huge << comment;
+    huge << tail;
+
+    struct Case { const char *name; QStringList lines; const char *error; };
+    const Case cases[] = {
+        {"rate NaN", SplitListText(withUsd("2026-01-06", "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
+        {"rate 1,2,3", SplitListText(withUsd("2026-01-06", "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
+        {"rate below 0", SplitListText(withUsd("2026-01-06", "-1")), "Rate of USD: '-1' is not above 0"},
+        {"cross rate overflows", SplitListText(withUsd("2026-01-06", "1e-308")), "Rate of USD: the computed rate inf is out of range"},
+        {"forint rate overflows the cross rate", SplitListText(SdmxAnswer({hufOverflow, usdHalf})), "Rate of USD: the computed rate inf is out of range"},
+        {"day 0000-00-00", SplitListText(withUsd("0000-00-00", "1.2")), "'0000-00-00' is not a valid date"},
+        {"code in lower case", SplitListText(SdmxAnswer({Huf, badCode})), "'usd' is not a valid currency code"},
+        {"code with a replaced byte", SplitListText(SdmxAnswer({Huf, replacedCode})), "'U\uFFFDD' is not a valid currency code"},
+        {"140,000 levels deep", SplitListText(Nested(head, 140000, tail)), "XML parse error: Elements are nested deeper than 64 levels."},
+        {"entity referenced 100,000 times", SplitListText(ManyEntityReferences(QStringLiteral("message:GenericData"), QStringLiteral("<message:DataSet/>"))),
+         "XML parse error: A document type declaration is not accepted."},
+        {"over the size limit", huge, "XML parse error: the document has"},
+        {"cut off", SplitListText(SdmxAnswer({Huf, Usd}).chopped(30)), "XML parse error: Premature end of document."},
+        {"junk after the document", SplitListText(SdmxAnswer({Huf, Usd}) + QStringLiteral("<junk/>")), "XML parse error: Extra content at end of document."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEKBCurrencyHistoryRecordList records;
+        records.push_back(std::make_unique<TEKBCurrencyHistoryRecord>());  // from an earlier answer
+        ExpectReaderError([&] { ReadECBHistoryRates(c.lines, records); }, c.error);
+        EXPECT_EQ(records.size(), 1u);
     }
 }
 

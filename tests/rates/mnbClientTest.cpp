@@ -2,6 +2,7 @@
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
 
+#include "tests/rates/hostileDocuments.h"
 #include "tests/rates/ratesTestSupport.h"
 #include "tests/support/httpStandIn.h"
 #include "tests/support/testCoreApp.h"
@@ -123,12 +124,11 @@ TEST(MNBObjectTest, AnswersBecomeRatesPerUnit)
     const TDateTime jan5 = EncodeDate(2026, 1, 5);
     const Case cases[] = {
         {"per 100 units", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"100\" curr=\"JPY\">245,50</Rate></Day></MNBExchangeRates>", 1, "JPY", 100, jan5, 2.455},
-        {"no unit: undivided", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate curr=\"EUR\">385,12</Rate></Day></MNBExchangeRates>", 1, "EUR", 0, jan5, 385.12},
-        {"bad date: day 0", "<MNBExchangeRates><Day date=\"2026.01.05\"><Rate unit=\"1\" curr=\"USD\">330,5</Rate></Day></MNBExchangeRates>", 1, "USD", 1, 0, 330.5},
-        {"no date: day 0", "<MNBExchangeRates><Day><Rate unit=\"1\" curr=\"USD\">330,5</Rate></Day></MNBExchangeRates>", 1, "USD", 1, 0, 330.5},
-        {"no curr: empty code", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"1\">1,5</Rate></Day></MNBExchangeRates>", 1, "", 1, jan5, 1.5},
-        {"decimal point: 0", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"1\" curr=\"CHF\">401.25</Rate></Day></MNBExchangeRates>", 1, "CHF", 1, jan5, 0},
-        {"empty rate: 0", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"1\" curr=\"CHF\"/></Day></MNBExchangeRates>", 1, "CHF", 1, jan5, 0},
+        {"unit 10000", "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"10000\" curr=\"IDR\">222,5</Rate></Day></MNBExchangeRates>", 1, "IDR", 10000, jan5, 0.02225},
+        // Only days and rates are read; anything else beside them is passed over.
+        {"other elements", "<MNBExchangeRates><Info date=\"2026-01-01\"><Rate unit=\"1\" curr=\"XXX\">1,5</Rate></Info>"
+                           "<Day date=\"2026-01-05\"><Note>x</Note><Rate unit=\"1\" curr=\"EUR\">385,12</Rate><Rates/></Day></MNBExchangeRates>",
+         1, "EUR", 1, jan5, 385.12},
         {"no days", "<MNBExchangeRates/>", 0, "", 0, 0, 0},
         {"empty answer", "", 0, "", 0, 0, 0},
     };
@@ -150,6 +150,86 @@ TEST(MNBObjectTest, AnswersBecomeRatesPerUnit)
         EXPECT_EQ(rate->Sell(), rate->Middle());
         EXPECT_EQ(rate->WriteToDatabaseParams().value(1).second.AsString(), QStringLiteral("MNB"));
     }
+}
+
+TEST(MNBObjectTest, HostileAndBadAnswersRaiseAndAppendNothing)
+{
+    const QString good = "<Rate unit=\"1\" curr=\"EUR\">385,12</Rate>";
+    auto day = [&good](const QString &rate, const QString &date = QStringLiteral(" date=\"2026-01-05\"")) {
+        return QStringLiteral("<MNBExchangeRates><Day%1>%2%3</Day></MNBExchangeRates>").arg(date, good, rate);
+    };
+    auto rate = [](const QString &attributes, const QString &text) {
+        return QStringLiteral("<Rate%1>%2</Rate>").arg(attributes, text);
+    };
+    const QString usd = QStringLiteral(" unit=\"1\" curr=\"USD\"");
+    struct Case { const char *name; QString inner; const char *error; };
+    const Case cases[] = {
+        {"rate NaN", day(rate(usd, "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
+        {"rate 1,2,3", day(rate(usd, "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
+        {"rate with a decimal point", day(rate(usd, "401.25")), "Rate of USD: '401.25' is not a valid floating point value"},
+        {"rate empty", day(rate(usd, "")), "Rate of USD: '' is not a valid floating point value"},
+        {"rate 0", day(rate(usd, "0")), "Rate of USD: '0' is not above 0"},
+        {"rate below 0", day(rate(usd, "-330,5")), "Rate of USD: '-330,5' is not above 0"},
+        {"rate holding an element", day(rate(usd, "<b>330,5</b>")), "XML parse error: Expected character data."},
+        {"unit -1", day(rate(" unit=\"-1\" curr=\"USD\"", "330,5")), "Rate of USD: '-1' is not a valid unit"},
+        {"unit 0", day(rate(" unit=\"0\" curr=\"USD\"", "330,5")), "Rate of USD: '0' is not a valid unit"},
+        {"unit 65537", day(rate(" unit=\"65537\" curr=\"USD\"", "330,5")), "Rate of USD: '65537' is not a valid unit"},
+        {"unit 10001", day(rate(" unit=\"10001\" curr=\"USD\"", "330,5")), "Rate of USD: '10001' is not a valid unit"},
+        {"no unit", day(rate(" curr=\"USD\"", "330,5")), "Rate of USD: '' is not a valid unit"},
+        {"no code", day(rate(" unit=\"1\"", "330,5")), "A rate without its currency code"},
+        {"no date", day(rate(usd, "330,5"), QString()), "'' is not a valid date"},
+        {"date 0000-00-00", day(rate(usd, "330,5"), " date=\"0000-00-00\""), "'0000-00-00' is not a valid date"},
+        {"date with dots", day(rate(usd, "330,5"), " date=\"2026.01.05\""), "'2026.01.05' is not a valid date"},
+        {"140,000 levels deep", Nested(QStringLiteral("<MNBExchangeRates><Day date=\"2026-01-05\">") + good, 140000,
+                                       QStringLiteral("</Day></MNBExchangeRates>")),
+         "XML parse error: Elements are nested deeper than 64 levels."},
+        {"entity referenced 100,000 times", ManyEntityReferences(QStringLiteral("MNBExchangeRates"), QString()),
+         "XML parse error: A document type declaration is not accepted."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeService service;
+        service.transport->AnswerOk(AnswerEnvelope(QStringLiteral("GetCurrentExchangeRates"), c.inner));
+        ExpectReaderError([&] { service.bank.GetCurrentExchangeRates(); }, c.error);
+        EXPECT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 0);
+    }
+}
+
+TEST(MNBObjectTest, OnlyAWholeEnvelopeIsAnAnswer)
+{
+    const QString inner = "<MNBExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"1\" curr=\"EUR\">385,12</Rate></Day></MNBExchangeRates>";
+    const QByteArray whole = AnswerEnvelope(QStringLiteral("GetCurrentExchangeRates"), inner);
+    const qsizetype resultEnd = whole.indexOf("</GetCurrentExchangeRatesResult>") + 32;
+    QByteArray badlyEncoded = whole;
+    badlyEncoded.replace("curr=&quot;EUR", "curr=&quot;E\xC3" "R");
+    QByteArray deep = whole;
+    deep.replace("</s:Body>", "</s:Body>" + Nested(QString(), 140000, QString()).toUtf8());
+    struct Case { const char *name; QByteArray body; const char *error; };
+    const Case cases[] = {
+        {"cut off after the result", whole.left(resultEnd), "Invalid SOAP answer: Premature end of document."},
+        {"cut off inside the envelope", whole.chopped(5), "Invalid SOAP answer: Premature end of document."},
+        {"followed by junk", whole + "<junk/>", "Invalid SOAP answer: Extra content at end of document."},
+        {"badly encoded", badlyEncoded, "Invalid SOAP answer: Encountered incorrectly encoded content."},
+        {"with a type declaration", "<!DOCTYPE s:Envelope [<!ENTITY e \"x\">]>" + whole,
+         "Invalid SOAP answer: A document type declaration is not accepted."},
+        {"140,000 levels deep after the result", deep, "Invalid SOAP answer: Elements are nested deeper than 64 levels."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeService service;
+        service.transport->AnswerOk(c.body);
+        try {
+            service.bank.GetCurrentExchangeRates();
+            ADD_FAILURE() << "no error";
+        } catch (const EWebError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 0);
+    }
+    TFakeService service;
+    service.transport->AnswerOk(whole);
+    EXPECT_EQ(service.bank.GetCurrentExchangeRates(), inner);
+    EXPECT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 1);
 }
 
 TEST(MNBObjectTest, CallsAppendAndMalformedAnswersRaise)
@@ -392,6 +472,22 @@ TEST_F(MNBServiceOverHttpTest, FaultsAndTransportErrorsRaise)
         ADD_FAILURE() << "no error";
     } catch (const EWebError &e) {
         EXPECT_EQ(e.HttpStatus(), 500);
+    }
+    EXPECT_EQ(bank.GetCurrencyObjectList()->ListCount(), 0);
+}
+
+TEST_F(MNBServiceOverHttpTest, AnAnswerOverTheLimitIsRefusedBeforeItIsRead)
+{
+    QByteArray huge(MNBMaxAnswerSize + 1, ' ');
+    huge.replace(0, 10, "<s:Envelope");
+    server.Serve("POST", "/arfolyamok.asmx", TStandInAnswer::Ok(huge, "text/xml; charset=utf-8"));
+    huge.clear();
+    TMagyarNemzetiBankObject bank;
+    try {
+        bank.GetCurrentExchangeRates();
+        ADD_FAILURE() << "no error";
+    } catch (const EWebError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The answer is larger than %1 bytes.").arg(MNBMaxAnswerSize));
     }
     EXPECT_EQ(bank.GetCurrencyObjectList()->ListCount(), 0);
 }
