@@ -2,13 +2,16 @@
 # A private Firebird 3 server for the tests, on loopback only.
 #
 #   firebird-test-server.sh start     installs the server when missing, starts it, waits until it answers
-#   firebird-test-server.sh stop      stops the server that `start` started, nothing else
+#   firebird-test-server.sh stop      stops the server that `start` started, nothing else, and removes
+#                                     what `start` wrote (the state folder too when nothing else is in it)
 #   firebird-test-server.sh env-file  prints the path of a shell file exporting ZV_FB_HOST, ZV_FB_PORT,
 #                                     ZV_FB_USER and ZV_FB_PASSWORD for the tests
 #
 # Debian's server binaries run with a configuration, security database, lock folder and port of their
 # own (under $ZV_FB_STATE_DIR, default ${TMPDIR:-/tmp}/zorvant-fbtest-<uid>), so a system Firebird
-# service, when there is one, is neither used nor touched. The server runs under fbguard
+# service, when there is one, is neither used nor touched. The port is $ZV_FB_PORT, or else the first
+# free one from 3057, chosen and taken under a lock so that servers started at the same time never
+# pick the same port. The server runs under fbguard
 # (`fbguard -daemon -forever`) as the calling user, so it can create databases in the tests' private
 # work folders. SYSDBA gets a random password for the run; it is written only to the env file (0600)
 # and never printed.
@@ -68,6 +71,15 @@ recorded_pid() {
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# Holds the port lock on descriptor 9 until release_port_lock (or the end of this script). The lock
+# is taken on the server program file, which every user can read, so it leaves no file behind and
+# holds across users. The server is started with descriptor 9 closed, so it never keeps the lock.
+take_port_lock() {
+  exec 9<"$FBGUARD"
+  flock -w 120 9 || die "waited too long for the port lock on $FBGUARD"
+}
+release_port_lock() { exec 9<&-; }
+
 free_port() {
   local p
   for ((p = ${ZV_FB_PORT_FIRST:-3057}; p < ${ZV_FB_PORT_FIRST:-3057} + 200; p++)); do
@@ -107,6 +119,8 @@ cmd_start() {
   # The character-set module is not found through a linked folder: it gets real copies.
   mkdir -p "$root/intl"
   cp "$FB_ROOT_DIST/intl/libfbintl.so" "$FB_ROOT_DIST/intl/fbintl.conf" "$root/intl/"
+  # From choosing a port until the server listens on it, no other start of ours chooses one.
+  take_port_lock
   port="${ZV_FB_PORT:-$(free_port)}"
   if port_open "$port"; then die "port $port is taken"; fi
   cat >"$root/firebird.conf" <<EOF
@@ -135,7 +149,7 @@ EOF
     { cat "$STATE/isql.err" >&2; die "setting the SYSDBA password failed"; }
 
   rm -f "$SERVER_PID" "$GUARD_PID"
-  "$FBGUARD" -daemon -forever -pidfile "$SERVER_PID"
+  "$FBGUARD" -daemon -forever -pidfile "$SERVER_PID" 9<&-
   unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
   # Debian's server writes its log to the system log file; keep that file usable by
   # the system service when this script created it as root.
@@ -158,6 +172,7 @@ EOF
     cmd_stop || true
     die "the server did not answer on 127.0.0.1:$port"
   fi
+  release_port_lock
 
   (
     umask 077
@@ -178,7 +193,7 @@ cmd_stop() {
   guard="$(recorded_pid "$GUARD_PID" fbguard || true)"
   server="$(recorded_pid "$SERVER_PID" firebird || true)"
   if [[ -z "$guard" && -z "$server" ]]; then
-    rm -f "$GUARD_PID" "$SERVER_PID" "$ENV_FILE"
+    remove_state
     say "no server of ours is running"
     return 0
   fi
@@ -193,8 +208,16 @@ cmd_stop() {
     sleep 1
     pid_alive "$server" && kill -KILL "$server" 2>/dev/null || true
   fi
-  rm -f "$GUARD_PID" "$SERVER_PID" "$ENV_FILE"
+  remove_state
   say "stopped"
+}
+
+# Removes what `start` wrote, then the state folder itself when nothing else is left in it.
+remove_state() {
+  [[ -d "$STATE" && ! -L "$STATE" ]] || return 0
+  rm -rf "$STATE/root" "$STATE/lock" "$STATE/tmp"
+  rm -f "$GUARD_PID" "$SERVER_PID" "$ENV_FILE" "$STATE/security3.fdb" "$STATE/isql.err"
+  rmdir "$STATE" 2>/dev/null || true
 }
 
 cmd_env_file() {

@@ -295,6 +295,8 @@ struct TFbStatement::Impl
     std::vector<unsigned char> outBuf;
     bool active = false;
     bool eof = true;
+    // The last execution's count of changed rows is still on the server.
+    bool countPending = false;
     TFbTransaction *cursorTransaction = nullptr;
 
     void CloseCursor()
@@ -312,6 +314,7 @@ struct TFbStatement::Impl
 
     void Free()
     {
+        countPending = false;
         CloseCursor();
         if (stmt) {
             TStatus st;
@@ -1181,7 +1184,7 @@ void DecodeRow(TFbAttachment::Impl *o, ITransaction *tra, const std::vector<TCol
 
 } // namespace
 
-qint64 TFbStatement::Execute(TFbTransaction &transaction)
+void TFbStatement::Execute(TFbTransaction &transaction)
 {
     if (!transaction.Active())
         DatabaseError(QStringLiteral("Transaction is not active"), this);
@@ -1190,12 +1193,14 @@ qint64 TFbStatement::Execute(TFbTransaction &transaction)
     if (IsSelect()) {
         Open(transaction);
         Close();
-        return fRowsAffected;
+        return;
     }
     TFbAttachment::Impl *o = d->owner;
     ITransaction *tra = transaction.impl()->tra;
     TInputMessage in;
     BuildInput(o, d->stmt, tra, d->text.Markers, fParams, in);
+    fRowsAffected = 0;
+    d->countPending = false;
     TStatus st;
     if (d->HasOutput()) {
         Guard([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
@@ -1205,7 +1210,17 @@ qint64 TFbStatement::Execute(TFbTransaction &transaction)
         Guard([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                      nullptr, nullptr); });
     }
-    fRowsAffected = static_cast<qint64>(Guard([&] { return d->stmt->getAffectedRecords(&st); }));
+    // The count is a request of its own: asked for only when read.
+    d->countPending = true;
+}
+
+qint64 TFbStatement::RowsAffected() const
+{
+    if (d->countPending && d->stmt) {
+        TStatus st;
+        fRowsAffected = static_cast<qint64>(Guard([&] { return d->stmt->getAffectedRecords(&st); }));
+        d->countPending = false;
+    }
     return fRowsAffected;
 }
 
@@ -1230,6 +1245,7 @@ void TFbStatement::Open(TFbTransaction &transaction)
     d->active = true;
     d->eof = false;
     fRowsAffected = 0;
+    d->countPending = false;
     Next();
 }
 

@@ -131,17 +131,19 @@ public:
     // True when the statement returns rows through a cursor (SELECT).
     bool IsSelect() const;
 
-    // Runs a statement without a cursor; returns the affected rows. A statement
+    // Runs a statement without a cursor: one exchange with the server. A statement
     // that answers one row (EXECUTE PROCEDURE, RETURNING) leaves it in Fields().
-    qint64 Execute(TFbTransaction &transaction);
+    void Execute(TFbTransaction &transaction);
     // Opens the cursor and reads the first row (Eof() at once when there is none).
     void Open(TFbTransaction &transaction);
     void Close();
     bool Active() const override;
     bool Eof() const override;
     void Next() override;
-    // Rows changed by the last execution.
-    qint64 RowsAffected() const { return fRowsAffected; }
+    // Rows changed by the last execution, or rows read by the open cursor. The
+    // server is asked for an execution's count on the first read only (one more
+    // exchange); a count not read before the statement is freed reads 0.
+    qint64 RowsAffected() const;
 
     struct Impl;
     Impl *impl() const { return d.get(); }
@@ -151,6 +153,6 @@ private:
     TFbAttachment &fAttachment;
     QString fSql;
     TParams fParams;
-    qint64 fRowsAffected = 0;
+    mutable qint64 fRowsAffected = 0;
     std::unique_ptr<Impl> d;
 };

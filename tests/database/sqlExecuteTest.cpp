@@ -1,5 +1,6 @@
 #include "database/SQLFuncs.h"
 #include "tests/database/dbConnectionTestSupport.h"
+#include "tests/support/roundTripRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,47 @@ TEST_F(SqlExecuteTest, FieldExistsIgnoresCase)
     EXPECT_TRUE(FieldExists(&db, QStringLiteral("DEVIZA"), QStringLiteral("NINCSLEKERDEZES")));
     EXPECT_FALSE(FieldExists(&db, QStringLiteral("deviza"), QStringLiteral("nosuchcolumn")));
     EXPECT_FALSE(FieldExists(&db, QStringLiteral("nosuchtable"), QStringLiteral("kod")));
+}
+
+// The wizard's call (own transaction, commit retaining) is a transaction start, the
+// statement's preparation and execution and the commit: four exchanges with the
+// server, counted on the wire through a relay; named parameters cost nothing more.
+TEST_F(SqlExecuteTest, EachCallCostsOnlyTheRoundTripsItAsksFor)
+{
+    TRoundTripRelay relay(static_cast<quint16>(database->Server().Port.toUInt()));
+    TFbTestServer viaRelay = database->Server();
+    viaRelay.Port = QString::number(relay.Port());
+    auto relaySettings = TestServerSettings(viaRelay);
+    TTestDatabase counted;
+    InitThroughHooks(counted, *database, *relaySettings);
+    counted.SetConnected(true);
+    constexpr int kCalls = 10;
+    struct Case
+    {
+        const char *name;
+        bool ownTransaction;
+        bool named;
+        qint64 perCall;
+    } cases[] = {{"own transaction", true, false, 4},
+                 {"own transaction, named parameters", true, true, 4},
+                 {"statement's own layer", false, false, 4}};
+    int id = 100;
+    for (const Case &c : cases) {
+        relay.Reset();
+        for (int i = 0; i < kCalls; ++i, ++id) {
+            if (c.named)
+                SQLExecute(&counted, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (:id, :name)"),
+                           TqzSqlParamValues{{QStringLiteral("id"), TVariant::FromInteger(id)},
+                                             {QStringLiteral("name"), TVariant::FromString(QStringLiteral("n"))}},
+                           c.ownTransaction, false, false, nullptr, false, false);
+            else
+                SQLExecute(&counted, QStringLiteral("INSERT INTO T VALUES (%1, 'x')").arg(id), c.ownTransaction, false,
+                           false, nullptr, false, false);
+        }
+        EXPECT_EQ(relay.RoundTrips(), c.perCall * kCalls) << c.name;
+    }
+    EXPECT_EQ(Ids().size(), 3 * kCalls);
+    counted.SetConnected(false);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "tests/support/fbTestDatabase.h"
+#include "tests/support/roundTripRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,14 @@ TEST_F(FbClient, EveryTypeRoundTripsThroughParameters)
     ins.ParamByName(QStringLiteral("MEMOU"))->SetAsMemo(QStringLiteral("Árvíztűrő tükörfúrógép"));
     ins.ParamByName(QStringLiteral("BIN"))->SetAsBlob(binary);
     ins.ParamByName(QStringLiteral("BOOL"))->SetAsBoolean(true);
-    EXPECT_EQ(ins.Execute(tr), 1);
+    ins.Execute(tr);
+    EXPECT_EQ(ins.RowsAffected(), 1);
     // A row of nulls through the same prepared statement.
     for (int i = 0; i < ins.Params().Count(); ++i)
         ins.Params()[i]->Clear();
     ins.ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
-    EXPECT_EQ(ins.Execute(tr), 1);
+    ins.Execute(tr);
+    EXPECT_EQ(ins.RowsAffected(), 1);
     tr.Commit();
 
     tr.Start();
@@ -226,7 +229,8 @@ TEST_F(FbClient, TextTooLongForTheMessageIsRefusedNotCut)
     TFbStatement memo(*att);
     memo.SetSql(QStringLiteral("INSERT INTO LONGTEXT (ID, M) VALUES (1, :m)"));
     memo.ParamByName(QStringLiteral("m"))->SetAsString(QString(70000, QLatin1Char('y')));
-    EXPECT_EQ(memo.Execute(tr), 1);
+    memo.Execute(tr);
+    EXPECT_EQ(memo.RowsAffected(), 1);
     TFbStatement q(*att);
     q.SetSql(QStringLiteral("SELECT COUNT(*), MAX(CHAR_LENGTH(M)) FROM LONGTEXT"));
     q.Open(tr);
@@ -251,7 +255,8 @@ TEST_F(FbClient, OnePreparedStatementRunsManyTimesInChosenTransactions)
         ins.ParamByName(QStringLiteral("DAT"))->SetAsDateTime(EncodeDate(2026, 8, 5));
         ins.ParamByName(QStringLiteral("DKOD"))->SetAsString(QString::fromLatin1(codes[i]));
         ins.ParamByName(QStringLiteral("R"))->SetAsFloat(100.5 + i);
-        EXPECT_EQ(ins.Execute(i % 2 ? second : first), 1);
+        ins.Execute(i % 2 ? second : first);
+        EXPECT_EQ(ins.RowsAffected(), 1);
         EXPECT_TRUE(ins.Prepared());
     }
     first.Commit();
@@ -271,7 +276,7 @@ TEST_F(FbClient, OnePreparedStatementRunsManyTimesInChosenTransactions)
 
     TFbStatement del(*att);
     del.SetSql(QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK = 'TST'"));
-    EXPECT_EQ(del.Execute(tr), 2);
+    del.Execute(tr);
     EXPECT_EQ(del.RowsAffected(), 2);
     tr.Commit();
 }
@@ -518,6 +523,62 @@ TEST_F(FbClient, AttachParameters)
     missing.replaceInStrings(QStringLiteral("fbclient.fdb"), QStringLiteral("missing.fdb"));
     EXPECT_THROW(bad.Attach(missing), EDatabaseError);
     EXPECT_FALSE(QFile::exists(QString(db->FilePath()).replace(QStringLiteral("fbclient.fdb"), QStringLiteral("missing.fdb"))));
+}
+
+// Each request the caller makes is one exchange with the server and nothing more:
+// counted on the wire through a relay.
+TEST_F(FbClient, RoundTripsAreTheOnesAskedFor)
+{
+    TRoundTripRelay relay(static_cast<quint16>(db->Server().Port.toUInt()));
+    QStringList params = db->ConnectionParams();
+    params.replaceInStrings(QRegularExpression(QStringLiteral("^Database=.*")),
+                            QStringLiteral("Database=") + relay.DatabaseName(db->FilePath()));
+    TFbAttachment viaRelay;
+    viaRelay.Attach(params);
+    Exec(QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK = 'RTT'"));
+    constexpr int kRows = 20;
+    auto bind = [](TFbStatement &ins, int i) {
+        ins.ParamByName(QStringLiteral("DAT"))->SetAsDateTime(EncodeDate(2001, 1, 1) + i);
+        ins.ParamByName(QStringLiteral("R"))->SetAsFloat(300.25 + i);
+    };
+    TFbTransaction tr(viaRelay);
+    TFbStatement ins(viaRelay);
+    ins.SetSql(QStringLiteral("INSERT INTO ARFOLYAM (DAT, BANK, DKOD, DKKOD, KOZEP) VALUES (:DAT, 'RTT', 'EUR', 'HUF', :R)"));
+
+    // Prepared inserts in one transaction: one round trip per row.
+    tr.Start();
+    ins.Prepare(&tr);
+    relay.Reset();
+    for (int i = 0; i < kRows; ++i) {
+        bind(ins, i);
+        ins.Execute(tr);
+    }
+    EXPECT_EQ(relay.RoundTrips(), kRows);
+    // The count of changed rows costs one more, only when it is read.
+    relay.Reset();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    EXPECT_EQ(relay.RoundTrips(), 1);
+    tr.Commit();
+
+    // One commit per row: start, insert, commit.
+    relay.Reset();
+    for (int i = kRows; i < 2 * kRows; ++i) {
+        tr.Start();
+        bind(ins, i);
+        ins.Execute(tr);
+        tr.Commit();
+    }
+    EXPECT_EQ(relay.RoundTrips(), 3 * kRows);
+
+    // A count read after its transaction ended is still the execution's own.
+    TFbStatement del(viaRelay);
+    del.SetSql(QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK = 'RTT'"));
+    tr.Start();
+    del.Execute(tr);
+    tr.Commit();
+    EXPECT_EQ(del.RowsAffected(), 2 * kRows);
+    viaRelay.Detach();
 }
 
 } // namespace

@@ -15,11 +15,11 @@ namespace {
 
 QByteArray ReadUnder(const char *variable, const char *builtIn, const QString &relativePath)
 {
-    QString base = qEnvironmentVariable(variable);
+    QString base = variable ? qEnvironmentVariable(variable) : QString();
     if (base.isEmpty())
         base = QString::fromUtf8(builtIn);
     if (base.isEmpty())
-        throw std::runtime_error(std::string(variable) + " is not set");
+        throw std::runtime_error(std::string(variable ? variable : "the fixture folder") + " is not set");
     QFile file(base + QLatin1Char('/') + relativePath);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + file.fileName().toStdString());
@@ -131,7 +131,7 @@ QByteArray KeyPem(EVP_PKEY *key)
 
 QByteArray ReadFixtureFile(const QString &relativePath)
 {
-    return ReadUnder("ZV_FIXTURES", ZV_DEFAULT_FIXTURES, relativePath);
+    return ReadUnder(nullptr, ZV_DEFAULT_FIXTURES, relativePath);
 }
 
 QByteArray ReadSourceFile(const QString &relativePath)

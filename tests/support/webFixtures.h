@@ -6,9 +6,8 @@
 #include <QSslKey>
 #include <QString>
 
-// A file under $ZV_FIXTURES (the shared recorded documents), read as it is; without
-// the variable, the folder the build was configured with. Raises std::runtime_error
-// when it cannot be read.
+// A file under tests/fixtures (the project's recorded documents, e.g. "rates/mnb/x.xml"),
+// read as it is. Raises std::runtime_error when it cannot be read.
 QByteArray ReadFixtureFile(const QString &relativePath);
 // A file of the source tree ($ZV_SOURCE_DIR), e.g. "tests/rates/data/x.xml".
 QByteArray ReadSourceFile(const QString &relativePath);
