@@ -3,6 +3,7 @@
 #include "platform/gui/guiDialogs.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -17,7 +18,18 @@ TKeyDispatchHook gKeyHook = nullptr;
 bool gInDisplay = false;
 } // namespace
 
-TGuiApplication::TGuiApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TGuiApplication::TGuiApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallFontSubstitutes();
+}
+
+void InstallFontSubstitutes()
+{
+    // The forms ask for Tahoma, which Linux lacks; Liberation Sans (Arial's
+    // widths) has every Hungarian letter and keeps fixed-size forms unclipped.
+    for (const char *family : {"Tahoma", "MS Sans Serif", "MS Shell Dlg 2"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Liberation Sans"));
+}
 
 bool TGuiApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -28,6 +28,10 @@ public:
 using TKeyDispatchHook = bool (*)(QObject *receiver, QEvent *event);
 void SetKeyDispatchHook(TKeyDispatchHook hook);
 
+// Font families the forms ask for that Linux lacks, mapped to an installed
+// font with every Hungarian letter (the application object does this).
+void InstallFontSubstitutes();
+
 // The title of the application's own boxes: the application's display name.
 QString ApplicationTitle();
 
