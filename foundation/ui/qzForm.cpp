@@ -1365,11 +1365,11 @@ void TqzForm::Rescale(int m, int d, int itemHeight, double screenRatio, int form
     FchangeScale_ScreenRatio2 = d;
     if (screenRatio > 1.0)
         ScaleBy(this, m, d, true);
-    if (scrollbox)
+    if (AutoScroll)
         resize(formWidth, formHeight);
     for (QListWidget *list : findChildren<QListWidget *>())
         for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setSizeHint(QSize(list->item(i)->sizeHint().width(), FchangeScale_ItemHeight));
+            list->item(i)->setSizeHint(QSize(std::max(0, list->item(i)->sizeHint().width()), FchangeScale_ItemHeight));
     for (const auto &[header, widths] : columns)
         for (int i = 0; i < widths.size(); ++i)
             header->resizeSection(i, FNeedScale ? RoundHalfEven(widths[i] * FchangeScale_WidthRatio)

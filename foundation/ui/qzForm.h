@@ -140,6 +140,8 @@ public:
     bool WantVK_RETURN = false;
     // Page moves need the form's vertical scroll bar switched on (its Visible setting).
     bool VertScrollBarVisible = true;
+    // The form scrolls its contents; a rescale then sets the form's size.
+    bool AutoScroll = false;
 
     void AddWantVK_Return(QWidget *c);
     void RemoveWantVK_Return(QWidget *c);

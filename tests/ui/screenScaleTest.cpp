@@ -1,0 +1,107 @@
+// Screen scaling with injected screen metrics: ratios, scale constants,
+// rescaling of a form and its controls, and the switches.
+
+#include "foundation/ui/qzForm.h"
+#include "foundation/ui/qzScreenScale.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMetricsGuard
+{
+    TMetricsGuard(int w, int h, int ppi)
+    {
+        TScreenMetrics m;
+        m.workArea = QRect(0, 0, w, h);
+        m.pixelsPerInch = ppi;
+        m.screenWidth = w;
+        m.screenHeight = h;
+        SetScreenMetrics(&m);
+    }
+    ~TMetricsGuard()
+    {
+        SetScreenMetrics(nullptr);
+        NeedScaleEnabled = true;
+    }
+};
+
+} // namespace
+
+TEST(ScreenScale, RatiosAndScaleConstants)
+{
+    const struct
+    {
+        int w, h, ppi;
+        double ratio;
+        int ratio1, ratio2, scaledW, scaledH, itemHeight;
+        bool scaled; // controls grow
+    } cases[] = {
+        {1280, 984, 96, 1.6, 1280, 800, 640, 480, 26, true},
+        {1024, 600, 96, 1.0, 600, 600, 400, 300, 16, false},
+        {1920, 1476, 144, 1.6, 1280, 800, 640, 480, 26, true}, // 144 dpi: 1920 px are 1280 units
+        {640, 480, 96, 0.8, 480, 600, 320, 240, 13, false}, // equal ratios take the height
+    };
+    for (const auto &c : cases) {
+        TMetricsGuard metrics(c.w, c.h, c.ppi);
+        EXPECT_DOUBLE_EQ(GetScreenRatio(), c.ratio) << c.w;
+        EXPECT_EQ(GetScreenRatio1(), c.ratio1) << c.w;
+        EXPECT_EQ(GetScreenRatio2(), c.ratio2) << c.w;
+        auto *form = new TqzForm;
+        form->resize(400, 300);
+        form->AutoScroll = true;
+        auto *button = new QPushButton(QStringLiteral("OK"), form);
+        button->setGeometry(10, 10, 75, 25);
+        auto *list = new QListWidget(form);
+        list->addItem(QStringLiteral("sor"));
+        int before = 0, after = 0;
+        form->OnBeforeChangeScale = [&](TqzForm *) { ++before; };
+        form->OnAfterChangeScale = [&](TqzForm *) { ++after; };
+        form->setNeedScale(true); // before DoCreate: only stored
+        EXPECT_EQ(before, 0);
+        form->DoCreate();
+        EXPECT_EQ(before, 1) << c.w;
+        EXPECT_EQ(after, 1);
+        EXPECT_EQ(form->scaledFormWidth(), c.scaledW) << c.w;
+        EXPECT_EQ(form->scaledFormHeight(), c.scaledH);
+        EXPECT_EQ(form->listItemHeight(), c.itemHeight) << c.w;
+        EXPECT_EQ(list->item(0)->sizeHint().height(), c.itemHeight);
+        // The form takes the scaled size (AutoScroll); controls grow only above 1.
+        EXPECT_EQ(form->size(), QSize(c.scaledW, c.scaledH)) << c.w;
+        EXPECT_EQ(button->width(), c.scaled ? MulDiv(75, c.ratio1, c.ratio2) : 75) << c.w;
+        form->setNeedScale(true); // the same value again: no rescale
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(form->RealLength(100), RoundHalfEven(c.ratio * 100));
+        delete form;
+    }
+}
+
+TEST(ScreenScale, DisabledScalingStoresTheWishOnly)
+{
+    TMetricsGuard metrics(1280, 984, 96);
+    NeedScaleEnabled = false;
+    auto *form = new TqzForm;
+    form->resize(400, 300);
+    int rescales = 0;
+    form->OnBeforeChangeScale = [&](TqzForm *) { ++rescales; };
+    form->DoCreate();
+    EXPECT_FALSE(form->NeedScale());
+    EXPECT_EQ(rescales, 0);
+    EXPECT_EQ(form->size(), QSize(400, 300));
+    EXPECT_EQ(form->listItemHeight(), 26); // follows the field, which stays set
+    EXPECT_EQ(form->RealLength(100), 160);
+    delete form;
+}
+
+TEST(ScreenScale, RoundingRules)
+{
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+    EXPECT_EQ(MulDiv(16, 1280, 800), 26); // 25.6
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);        // halves away from zero
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
