@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -138,6 +139,8 @@ bool InstallHungarianQtTranslators()
     if (gInstalledFor == app)
         return true;
     gInstalledFor = app;
+    // Month and day names of the calendars and Qt's other locale texts.
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     const QString catalogue = QtBaseHungarianCatalogue();
     if (!catalogue.isEmpty()) {
         auto *qtBase = new QTranslator(app);

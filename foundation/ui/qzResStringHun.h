@@ -11,8 +11,9 @@
 // Applies the 66 Hungarian rows in order; when an application object exists,
 // installs the Qt translators as well.
 void ChangeResourceStringsHun();
-// Installs Qt's Hungarian catalogue (when found) and, above it, the translator
-// of the message table; once per application object. False when no
+// Makes Hungarian the default locale, installs Qt's Hungarian catalogue (when
+// found) and, above it, the translator of the message table; once per
+// application object. False when no
 // application exists.
 bool InstallHungarianQtTranslators();
 // The file name of Qt's Hungarian catalogue of its base module, empty when missing.
