@@ -7,6 +7,7 @@
 #include "tests/ui/uiTestSupport.h"
 
 #include "foundation/qzNoDbGlobals.h"
+#include "foundation/ui/QzDialogs.h"
 #include "foundation/ui/qzComboBox.h"
 #include "foundation/ui/qzDateIln.h"
 #include "foundation/ui/qzForm.h"
@@ -123,7 +124,6 @@ TEST(Screenshots, SampleFormComboDateAndMessageBox)
     // pictures show the platform's dots per inch alone.
     NeedScaleEnabled = false;
     auto *form = TqzForm::create<TSampleForm>();
-    NeedScaleEnabled = true;
     form->show();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -165,6 +165,15 @@ TEST(Screenshots, SampleFormComboDateAndMessageBox)
     Save(QStringLiteral("message-error"), error.get());
     error.reset();
     box.reset();
+    std::unique_ptr<TqzDialog> own(CreateQzDialog(
+        QString::fromUtf8("A kiválasztott bank árfolyamai nem érhetők el.\r\nPróbálja újra később, vagy válasszon másik forrást."),
+        mtError, {QStringLiteral("mbOk=Ok"), QStringLiteral("mbRetry=Újra")}));
+    own->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
+    ProcessEventsFor(50);
+    Save(QStringLiteral("qzdialog"), own.get());
+    own.reset();
+    NeedScaleEnabled = true;
     delete form;
     ResetResourceStrings();
 }
