@@ -200,15 +200,7 @@ TEST(QzForm, OwnerParentWalksLoggingAndActivityReports)
 
 TEST(QzForm, TextReplacementAndTranslationWalkTheForm)
 {
-    QTemporaryDir dir;
-    SetProgramFilePath(dir.path() + QStringLiteral("/zorvant"));
-    QDir().mkpath(dir.path() + QStringLiteral("/Language"));
-    QFile dict(dir.path() + QStringLiteral("/Language/dictionary.txt"));
-    ASSERT_TRUE(dict.open(QIODevice::WriteOnly));
-    dict.write(QString::fromUtf8("Bank\tBank neve\r\nRate\tÁrfolyam\r\n").toUtf8());
-    dict.close();
-    DoneTranslator();
-    InitTranslator();
+    TDictionaryFolder dictionary(QString::fromUtf8("Bank\tBank neve\r\nRate\tÁrfolyam\r\n"));
     ReplaceTextList->append({QStringLiteral("KURZ"), QStringLiteral("Rate")});
     auto *form = new TqzForm;
     form->setWindowTitle(QStringLiteral("Kurz"));
@@ -223,8 +215,6 @@ TEST(QzForm, TextReplacementAndTranslationWalkTheForm)
     EXPECT_EQ(combo->currentIndex(), 1);
     ReplaceTextList->clear();
     delete form;
-    DoneTranslator();
-    SetProgramFilePath(QString());
 }
 
 TEST(QzForm, MenuPathsCaptionPathsAndReplay)

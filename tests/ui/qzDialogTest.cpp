@@ -40,15 +40,7 @@ struct TScreen
 
 TEST(QzDialog, ButtonsFromDescriptionsWithTranslatedCaptions)
 {
-    QTemporaryDir dir;
-    SetProgramFilePath(dir.path() + QStringLiteral("/zorvant"));
-    QDir().mkpath(dir.path() + QStringLiteral("/Language"));
-    QFile dict(dir.path() + QStringLiteral("/Language/dictionary.txt"));
-    ASSERT_TRUE(dict.open(QIODevice::WriteOnly));
-    dict.write(QString::fromUtf8("Ok\tRendben\r\nCancel\tMégsem\r\n").toUtf8());
-    dict.close();
-    DoneTranslator();
-    InitTranslator();
+    TDictionaryFolder dictionary(QString::fromUtf8("Ok\tRendben\r\nCancel\tMégsem\r\n"));
     TScreen screen(800, 600);
     std::unique_ptr<TqzDialog> d(CreateQzDialog(QStringLiteral("Egy sor"), mtWarning,
                                                 {QStringLiteral("mbOk=Ok"), QStringLiteral("broken"),
@@ -77,8 +69,6 @@ TEST(QzDialog, ButtonsFromDescriptionsWithTranslatedCaptions)
     EXPECT_FALSE(d->imgWarn->isHidden());
     EXPECT_TRUE(d->imgError->isHidden());
     EXPECT_EQ(d->mMessage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    DoneTranslator();
-    SetProgramFilePath(QString());
 }
 
 TEST(QzDialog, LongTextsGetAScrollBarAndNarrowScreensCutTheWidth)

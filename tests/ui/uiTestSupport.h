@@ -2,7 +2,13 @@
 // Helpers of the user-interface tests: standard error captured for a scope,
 // modal boxes answered from a timer, events processed for a while.
 
+#include "foundation/ui/qzInternationalize.h"
+#include "platform/rtl/rtlProgram.h"
+
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -82,3 +88,29 @@ inline void ProcessEventsFor(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// A program folder whose Language/dictionary.txt holds `dictionary` (UTF-8),
+// with the process-wide translator started over it for the fixture's life.
+class TDictionaryFolder
+{
+public:
+    explicit TDictionaryFolder(const QString &dictionary)
+    {
+        SetProgramFilePath(fDir.path() + QStringLiteral("/zorvant"));
+        QDir().mkpath(fDir.path() + QStringLiteral("/Language"));
+        QFile file(fDir.path() + QStringLiteral("/Language/dictionary.txt"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(dictionary.toUtf8());
+        file.close();
+        DoneTranslator();
+        InitTranslator();
+    }
+    ~TDictionaryFolder()
+    {
+        DoneTranslator();
+        SetProgramFilePath(QString());
+    }
+
+private:
+    QTemporaryDir fDir;
+};
