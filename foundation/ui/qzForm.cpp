@@ -111,6 +111,14 @@ QColor SettingsColor(TqzPaletteColor c)
     return c == TqzPaletteColor::WindowText ? p.color(QPalette::Text) : p.color(QPalette::Base);
 }
 
+// The tab widget whose page holds the control directly (page -> stack -> tab widget).
+QWidget *PageControlOf(const QWidget *control)
+{
+    const QWidget *page = control->parentWidget();
+    const QWidget *stack = page ? page->parentWidget() : nullptr;
+    return stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+}
+
 bool CanTakeFocus(const QWidget *w)
 {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
@@ -792,20 +800,15 @@ bool TqzForm::HandleChildKey(QWidget *control, QKeyEvent *e)
             break;
         case VK_PRIOR:
         case VK_NEXT:
-            if (control->parentWidget() && IsIn(korkerdeslist, control->parentWidget()->parentWidget())) {
+            if (IsIn(korkerdeslist, PageControlOf(control))) {
                 PageMove(control, vk == VK_NEXT);
                 return true;
             }
             break;
         case VK_END:
         case VK_HOME:
-            if (control->parentWidget() && IsIn(korkerdeslist, control->parentWidget()->parentWidget())) {
-                QList<QWidget *> chain;
-                for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-                    if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && CanTakeFocus(w))
-                        chain.append(w);
-                if (!chain.isEmpty())
-                    (vk == VK_END ? chain.last() : chain.first())->setFocus(Qt::OtherFocusReason);
+            if (IsIn(korkerdeslist, PageControlOf(control))) {
+                FocusEdgeControl(vk == VK_END);
                 return true;
             }
             break;
@@ -848,11 +851,17 @@ void TqzForm::PageMove(QWidget *control, bool down)
 {
     if (!VertScrollBarVisible || control->objectName() == QLatin1String("PageControl1"))
         return;
+    // The block moved is the control, or its parent when that parent sits
+    // directly in a scroll box (the control then is inside a panel of it).
+    const auto inScrollBox = [](QWidget *w) {
+        QWidget *content = w ? w->parentWidget() : nullptr;
+        QWidget *viewport = content ? content->parentWidget() : nullptr;
+        auto *area = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+        return area && area->widget() == content;
+    };
     QWidget *block = control;
-    if (block->parentWidget() && !qobject_cast<QScrollArea *>(block->parentWidget())
-        && block->parentWidget()->parentWidget()
-        && qobject_cast<QScrollArea *>(block->parentWidget()->parentWidget()) == nullptr)
-        block = block->parentWidget();
+    if (!inScrollBox(control) && inScrollBox(control->parentWidget()))
+        block = control->parentWidget();
     QWidget *container = block->parentWidget();
     if (!container)
         return;
@@ -883,7 +892,19 @@ void TqzForm::PageMove(QWidget *control, bool down)
                 break;
             }
         }
+        if (!down)
+            FocusEdgeControl(true);
     }
+}
+
+void TqzForm::FocusEdgeControl(bool last)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && CanTakeFocus(w))
+            chain.append(w);
+    if (!chain.isEmpty())
+        (last ? chain.last() : chain.first())->setFocus(Qt::OtherFocusReason);
 }
 
 bool TqzForm::OnF9()

@@ -235,6 +235,8 @@ private:
     bool HandleChildKey(QWidget *control, QKeyEvent *e);
     void FocusChanged(QWidget *old, QWidget *now);
     void PageMove(QWidget *control, bool down);
+    // The first or last control of the form in tab order.
+    void FocusEdgeControl(bool last);
     static void AddTo(QList<QPointer<QWidget>> &list, QWidget *c);
     static void RemoveFrom(QList<QPointer<QWidget>> &list, QWidget *c);
     static bool IsIn(const QList<QPointer<QWidget>> &list, QWidget *c);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -286,4 +287,57 @@ TEST_F(KeyboardTest, FocusOrderFollowsNamesAndSkipsDisabled)
     form->edit1->setEnabled(false);
     Press(form->edit2, Qt::Key_Return);
     EXPECT_EQ(Focused(), QStringLiteral("Edit3"));
+}
+
+TEST(KeyboardPages, PageKeysMoveWithinARegisteredPageControl)
+{
+    auto *form = TqzForm::create<TqzForm>();
+    form->resize(400, 300);
+    auto *pages = new QTabWidget(form);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->setGeometry(0, 0, 400, 200);
+    auto *page0 = new QWidget;
+    auto *page1 = new QWidget;
+    pages->addTab(page0, QStringLiteral("Első"));
+    pages->addTab(page1, QStringLiteral("Második"));
+    QLineEdit *edits[3];
+    const int tops[3] = {0, 40, 180};
+    for (int i = 0; i < 3; ++i) {
+        edits[i] = new QLineEdit(page0);
+        edits[i]->setGeometry(10, tops[i], 100, 22);
+    }
+    auto *other = new QLineEdit(page1);
+    other->setGeometry(10, 0, 100, 22);
+    auto *last = new QLineEdit(form);
+    last->setObjectName(QStringLiteral("Last"));
+    last->setGeometry(10, 250, 100, 22);
+    form->AddKorkerdes(pages);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const int h = page0->parentWidget()->height();
+    ASSERT_LT(40, h);
+    ASSERT_GE(180, h);
+    edits[0]->setFocus();
+    QTest::keyClick(edits[0], Qt::Key_PageDown);
+    EXPECT_TRUE(edits[1]->hasFocus()); // the lowest one within a page's height
+    QTest::keyClick(edits[1], Qt::Key_PageUp);
+    EXPECT_TRUE(edits[0]->hasFocus());
+    QTest::keyClick(edits[0], Qt::Key_PageUp); // none above: the previous page, then the last control
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_TRUE(last->hasFocus());
+    pages->setCurrentIndex(0);
+    edits[2]->setFocus();
+    QTest::keyClick(edits[2], Qt::Key_PageDown);
+    EXPECT_EQ(pages->currentIndex(), 1); // none further down: the next page
+    pages->setCurrentIndex(0);
+    edits[0]->setFocus();
+    QTest::keyClick(edits[0], Qt::Key_End);
+    EXPECT_TRUE(last->hasFocus());
+    // Not registered: the keys are the control's own.
+    form->RemoveKorkerdes(pages);
+    edits[0]->setFocus();
+    QTest::keyClick(edits[0], Qt::Key_End);
+    EXPECT_TRUE(edits[0]->hasFocus());
+    delete form;
 }
