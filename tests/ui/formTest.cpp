@@ -7,6 +7,7 @@
 #include "foundation/activationListenerToList.h"
 #include "foundation/qzNoDbGlobals.h"
 #include "foundation/ui/qzForm.h"
+#include "foundation/ui/qzDialogAutomation.h"
 #include "foundation/ui/qzInternationalize.h"
 #include "platform/gui/guiApplication.h"
 #include "platform/gui/guiDialogs.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -254,5 +256,77 @@ TEST(QzForm, MenuPathsCaptionPathsAndReplay)
     form->AllowMenuReplay = false;
     form->RePlayMenu();
     EXPECT_EQ(afterReplay, 2);
+    delete form;
+}
+
+TEST(QzForm, ModalDisplayUnderAutomaticAnsweringStaysHidden)
+{
+    TDialogAutomation automation;
+    automation.state = 2;
+    AutomationObject = &automation;
+    auto *form = TqzForm::create<TButtonsForm>();
+    bool seenVisible = false;
+    QTimer::singleShot(30, form, [&] {
+        seenVisible = form->isVisible();
+        form->setModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(seenVisible);
+    AutomationObject = nullptr;
+    delete form;
+}
+
+TEST(QzForm, ClassRegistryPropertiesAndTags)
+{
+    TqzForm::RegisterClass(QStringLiteral("qzForm.TqzForm"), &TqzForm::staticMetaObject);
+    TqzForm::RegisterClass(QStringLiteral("qzBitBtn.TqzBitBtn"), &TqzBitBtn::staticMetaObject);
+    auto *form = new TqzForm;
+    form->setObjectName(QStringLiteral("wizard"));
+    auto *button = new TqzBitBtn(QStringLiteral("OK"), form);
+    button->setProperty("Tag", 7);
+    auto *plain = new QLabel(form);
+    plain->setProperty("Tag", 7);
+    EXPECT_TRUE(TqzForm::rttiObjectInhertisFromTypeStr(form, QStringLiteral("QZFORM.tqzform")));
+    EXPECT_FALSE(TqzForm::rttiObjectInhertisFromTypeStr(plain, QStringLiteral("qzForm.TqzForm")));
+    EXPECT_FALSE(TqzForm::rttiObjectInhertisFromTypeStr(form, QStringLiteral("DBGrids.TCustomDBGrid")));
+    EXPECT_EQ(TqzForm::rttiObjectGetPropertyStr(button, QStringLiteral(" TEXT ")), QStringLiteral("OK"));
+    EXPECT_EQ(TqzForm::rttiObjectGetPropertyStr(plain, QStringLiteral("text")), QString()); // class not known
+    EXPECT_EQ(TqzForm::rttiObjectGetPropertyInt(form, QStringLiteral("objectName")), 0);
+    EXPECT_EQ(TqzForm::findControlByTag(form, &QLabel::staticMetaObject, 7), plain);
+    EXPECT_EQ(TqzForm::findControlByTag(form, &TqzBitBtn::staticMetaObject, 7), button);
+    EXPECT_EQ(TqzForm::findControlByTag(form, &QLabel::staticMetaObject, 8), nullptr);
+    TqzForm::freeControls(form);
+    EXPECT_EQ(form->allControlCount(), 0);
+    delete form;
+}
+
+TEST(QzForm, FocusOrderSwitchesTheTargetsTabPage)
+{
+    auto *form = TqzForm::create<TButtonsForm>();
+    auto *pages = new QTabWidget(form);
+    pages->setObjectName(QStringLiteral("Pages"));
+    form->layout()->addWidget(pages);
+    auto *page0 = new QWidget;
+    auto *page1 = new QWidget;
+    pages->addTab(page0, QStringLiteral("Egy"));
+    pages->addTab(page1, QStringLiteral("Kettő"));
+    auto *first = new QLineEdit(page0);
+    first->setObjectName(QStringLiteral("First"));
+    auto *second = new QLineEdit(page1);
+    second->setObjectName(QStringLiteral("Second"));
+    form->FocusChangeOrder = {QStringLiteral("First"), QStringLiteral("Second")};
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(form->allowToSetFocus(first)); // a hidden page still counts while its tab is visible
+    pages->setTabVisible(0, false);
+    EXPECT_FALSE(form->allowToSetFocus(first));
+    EXPECT_EQ(TqzForm::ActivatePageControlSheet(first), pages);
+    EXPECT_EQ(pages->currentIndex(), 0);
     delete form;
 }
