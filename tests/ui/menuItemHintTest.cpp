@@ -5,7 +5,9 @@
 #include "foundation/ui/qzmenuitemhint.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,21 +34,24 @@ TEST(MenuItemHint, HintLines)
 TEST(MenuItemHint, ShownOnceAfterThePauseAndHiddenAfterTheHidePause)
 {
     TMenuItemHint hint;
-    hint.showTimer->setInterval(20);
-    hint.hideTimer->setInterval(120);
+    hint.showTimer->setInterval(10);
+    hint.hideTimer->setInterval(400);
     QAction item(QStringLiteral("Megnyitás"));
     item.setStatusTip(QString::fromUtf8("Megnyit|Egy fájl megnyitása\r\nőrzött adatokkal"));
+    QElapsedTimer armed;
+    armed.start();
     hint.DoActivateHint(&item);
     EXPECT_FALSE(hint.isVisible());
-    ProcessEventsFor(60);
-    EXPECT_TRUE(hint.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint.isVisible(); }, 2000));
     EXPECT_EQ(hint.text(), QString::fromUtf8("Megnyit\nEgy fájl megnyitása\nőrzött adatokkal"));
-    ProcessEventsFor(120);
+    // Hidden after the hide pause, counted from the arming; never shown again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hint.isVisible(); }, 5000));
+    EXPECT_GE(armed.elapsed(), 300); // the hide pause (coarse timers may fire a little early), not the show pause
+    ProcessEventsFor(50);
     EXPECT_FALSE(hint.isVisible());
     // An item without a hint hides at once and arms nothing.
     hint.DoActivateHint(&item);
-    ProcessEventsFor(60);
-    ASSERT_TRUE(hint.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint.isVisible(); }, 2000));
     QAction plain(QStringLiteral("Kilépés"));
     hint.DoActivateHint(&plain);
     EXPECT_FALSE(hint.isVisible());
