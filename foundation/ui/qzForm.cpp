@@ -1406,7 +1406,9 @@ void TqzForm::FirstActivation()
         if (PositionMainForm == this) {
             MainFormWidthLimit = width();
             if (!SkipMainFormBoundsRestore) {
-                setGeometry(SavedMainFormLeft, SavedMainFormTop, SavedMainFormWidth, SavedMainFormHeight);
+                // Left and Top are the window's outer position, as move() takes them.
+                move(SavedMainFormLeft, SavedMainFormTop);
+                resize(SavedMainFormWidth, SavedMainFormHeight);
                 MainFormWidthLimit = width();
                 MainFormLeftLimit = x();
             }

@@ -5,7 +5,9 @@
 #include "foundation/ui/qzScreenScale.h"
 
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,44 @@ TEST(ScreenScale, RoundingRules)
     EXPECT_EQ(MulDiv(5, 1, 2), 3);        // halves away from zero
     EXPECT_EQ(MulDiv(-5, 1, 2), -3);
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+TEST(ScreenScale, PositionModeTwoPlacesFormsByTheMainForm)
+{
+    TMetricsGuard metrics(1024, 768, 96);
+    NeedScaleEnabled = false;
+    FormPositionMode = 2;
+    SkipMainFormBoundsRestore = false;
+    SavedMainFormLeft = 100;
+    SavedMainFormTop = 50;
+    SavedMainFormWidth = 600;
+    SavedMainFormHeight = 400;
+    auto *mainForm = TqzForm::create<TqzForm>();
+    PositionMainForm = mainForm;
+    mainForm->show();
+    QApplication::setActiveWindow(mainForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainForm->pos(), QPoint(100, 50)); // restored bounds
+    EXPECT_EQ(mainForm->size(), QSize(600, 400));
+    EXPECT_EQ(MainFormWidthLimit, 600);
+    EXPECT_EQ(MainFormLeftLimit, 100);
+
+    auto *child = new TqzForm(mainForm); // owned by the main form
+    child->move(20, 30);
+    child->resize(800, 200);
+    child->DoCreate();
+    EXPECT_EQ(child->ForiginaltopBeforeCenter, 30);
+    child->show();
+    QApplication::setActiveWindow(child);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(child));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->x(), 100);                    // not left of the main form
+    EXPECT_EQ(child->y(), mainForm->y() + 30);     // its design top below the main form's top
+    EXPECT_EQ(child->width(), 600);                // no wider than the main form
+    delete mainForm;
+    EXPECT_EQ(PositionMainForm, nullptr);
+    FormPositionMode = 0;
+    MainFormWidthLimit = 9999999;
+    MainFormLeftLimit = -9999999;
 }
