@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,4 +147,27 @@ TEST(ScreenScale, PositionModeTwoPlacesFormsByTheMainForm)
     FormPositionMode = 0;
     MainFormWidthLimit = 9999999;
     MainFormLeftLimit = -9999999;
+}
+
+TEST(ScreenScale, OversizedFormFitsTheWorkAreaInAScrollBox)
+{
+    TMetricsGuard metrics(640, 480, 96);
+    FormPositionMode = 1;
+    ScreenZoomFactor = 1.25;
+    auto *form = new TqzForm;
+    form->resize(700, 500);
+    auto *button = new QPushButton(QStringLiteral("Lent"), form);
+    button->setGeometry(600, 450, 80, 25);
+    form->DoCreate();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->scrollbox, nullptr);
+    EXPECT_TRUE(form->scrollbox->isAncestorOf(button));
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_EQ(button->pos(), QPoint(600, 450)); // in the scrolled area, where it was
+    delete form;
+    FormPositionMode = 0;
+    ScreenZoomFactor = 1.0;
 }
