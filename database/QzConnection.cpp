@@ -425,7 +425,8 @@ void TqzConnection::registerLockUser()
                         q.ParamByName(QStringLiteral("username"))->SetAsString(computerName.left(8));
                     if (tries > 10) {
                         ShowGuiMessage(QStringLiteral("Váratlan hiba történt adatbázis csatlakozásakor! Hiba szövege: ")
-                                       + message);
+                                       + message,
+                                       mtError);
                         break;
                     }
                 }

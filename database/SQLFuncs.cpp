@@ -58,7 +58,7 @@ bool SQLExecute(TqzConnection *database, const QString &sql, const TqzSqlParamVa
         if (silent)
             return false;
         if (showError) {
-            ShowGuiMessage(message + QStringLiteral("\r\n\n") + sql);
+            ShowGuiMessage(message + QStringLiteral("\r\n\n") + sql, mtError);
             return false;
         }
         throw;

@@ -261,7 +261,8 @@ bool TqzFbServerUtils::IsAppLocked(qint16 OtherApp, bool Silent)
     if (result && !Silent)
         ShowGuiMessage(QStringLiteral("A funkció futtatásakor csak egy felhasználó használhatja az alkalmazást. "
                                       "\r\rAz adatokat másik felhasználó zárolta, ismételje meg később!\r\r")
-                       + parts);
+                       + parts,
+                       mtError);
     return result;
 }
 
@@ -298,7 +299,7 @@ bool TqzFbServerUtils::LockAppEvent(qint16 EventID, qint16 Counter)
     qint16 eventCounter = 0, eventType = 0;
     int userId = 0;
     if (!readLockEvent(Label.arg(446), eventCounter, eventType, userId)) {
-        ShowGuiMessage(QStringLiteral("Sikertelen Select For Update With Lock"));
+        ShowGuiMessage(QStringLiteral("Sikertelen Select For Update With Lock"), mtError);
         return false;
     }
     bool result = false;
@@ -363,7 +364,7 @@ bool TqzFbServerUtils::LockAppEvent(qint16 EventID, qint16 Counter)
         }
     }
     if (!result && !message.isEmpty())
-        ShowGuiMessage(message);
+        ShowGuiMessage(message, mtError);
     return result;
 }
 

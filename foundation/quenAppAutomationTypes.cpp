@@ -201,7 +201,7 @@ TScriptCommand TExternalCommandsObj::runNextScript()
     const QString body = GetSectionBody(next);
     if (!IsScriptCommand(body, command)) {
         ExternalCommands.scriptTerminated = true;
-        ShowGuiMessage(QStringLiteral("Ismeretlen parancsok: \r\n") + body);
+        ShowGuiMessage(QStringLiteral("Ismeretlen parancsok: \r\n") + body, mtCustom);
     }
     return command;
 }

@@ -143,7 +143,7 @@ void TqzLogger::logError(const QString &s, bool showForm)
             // Lone CR breaks the lines of the logged text; on screen it is LF.
             QString shown = LoggerErrorDialogText + s;
             shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            ShowGuiMessage(shown);
+            ShowGuiMessage(shown, mtError);
         } catch (...) {
         }
     }

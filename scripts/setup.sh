@@ -11,6 +11,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 procps
+  xvfb xauth qt6-translations-l10n fonts-liberation2
 )
 
 missing=()

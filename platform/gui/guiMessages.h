@@ -7,12 +7,16 @@
 
 #include <cstdio>
 
+// The kind of a message dialog, which chooses its icon and caption.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
 class TGuiMessageSink
 {
 public:
     virtual ~TGuiMessageSink() = default;
-    // A plain message with an OK button at the default position.
-    virtual void ShowMessage(const QString &text) = 0;
+    // A message of the given kind with an OK button at the default position
+    // (mtCustom: a plain box titled with the application's title).
+    virtual void ShowMessage(const QString &text, TMsgDlgType type) = 0;
 };
 
 namespace guiMessagesDetail {
@@ -27,10 +31,10 @@ inline TGuiMessageSink *SetGuiMessageSink(TGuiMessageSink *sink)
     return previous;
 }
 
-inline void ShowGuiMessage(const QString &text)
+inline void ShowGuiMessage(const QString &text, TMsgDlgType type)
 {
     if (guiMessagesDetail::CurrentSink) {
-        guiMessagesDetail::CurrentSink->ShowMessage(text);
+        guiMessagesDetail::CurrentSink->ShowMessage(text, type);
         return;
     }
     const QByteArray bytes = text.toLocal8Bit();

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlClock.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 
 #include <chrono>
 #include <cmath>
@@ -62,7 +63,7 @@ TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime result;
     if (!TryEncodeDate(year, month, day, result))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(ResString(rsInvalidDateEncode));
     return result;
 }
 
@@ -78,7 +79,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
 {
     TDateTime result;
     if (!TryEncodeTime(hour, minute, second, msec, result))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(ResString(rsInvalidTimeEncode));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
@@ -1093,7 +1094,7 @@ TDateTime StrToDate(const QString &text, const TFormatSettings &settings)
 {
     TDateTime v;
     if (!TryStrToDate(text, v, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw EConvertError(ResStringFmt(rsInvalidDate, {text}));
     return v;
 }
 

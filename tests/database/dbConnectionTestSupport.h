@@ -34,8 +34,13 @@ public:
 class TRecordingSink : public TGuiMessageSink
 {
 public:
-    void ShowMessage(const QString &text) override { Messages << text; }
+    void ShowMessage(const QString &text, TMsgDlgType type) override
+    {
+        Messages << text;
+        Types << type;
+    }
     QStringList Messages;
+    QList<TMsgDlgType> Types;
 };
 
 // A connection whose LOCKUSER computer name and ids can be pinned.

@@ -15,7 +15,7 @@ class TRecordingSink : public TGuiMessageSink
 {
 public:
     QStringList shown;
-    void ShowMessage(const QString &text) override { shown.append(text); }
+    void ShowMessage(const QString &text, TMsgDlgType) override { shown.append(text); }
 };
 
 class AutomationTest : public ::testing::Test

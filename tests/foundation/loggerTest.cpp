@@ -21,8 +21,13 @@ protected:
 class TRecordingSink : public TGuiMessageSink
 {
 public:
-    void ShowMessage(const QString &text) override { texts.append(text); }
+    void ShowMessage(const QString &text, TMsgDlgType type) override
+    {
+        texts.append(text);
+        types.append(type);
+    }
     QStringList texts;
+    QList<TMsgDlgType> types;
 };
 } // namespace
 
@@ -157,6 +162,7 @@ TEST_F(LoggerTest, ErrorLineAndDialog)
     ASSERT_EQ(sink.texts.size(), 1);
     EXPECT_EQ(sink.texts.first(), QString::fromUtf8("Hiba történt a művelet végrehajtása során.\nA hiba bekerült a "
                                                     "program naplójába.\nA hiba leírása:\nbad"));
+    EXPECT_EQ(sink.types.first(), mtError);
     EXPECT_EQ(FileBytes(Path(QStringLiteral("e.txt"))),
               QByteArray("2026.01.31 23:59:58\t -> \terror.quiet\r\n2026.01.31 23:59:58\t -> \terror.bad\r\n"));
 }

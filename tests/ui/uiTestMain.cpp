@@ -1,0 +1,45 @@
+// The user-interface tests run on a real application object. Without a
+// platform chosen they use the offscreen one, so no display is needed.
+
+#include "foundation/activationListenerToList.h"
+#include "foundation/qzLoggedUser.h"
+#include "foundation/qzNoDbGlobals.h"
+#include "foundation/ui/qzForm.h"
+#include "platform/gui/guiApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QtMessageHandler gDefaultHandler = nullptr;
+
+// The offscreen platform warns about window hints it ignores; nothing else is hidden.
+void QuietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    gDefaultHandler(type, context, message);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    gDefaultHandler = qInstallMessageHandler(QuietHandler);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorvant"));
+    InitActivationListener();
+    // Tests count the entries they add.
+    static_cast<TActivationListenerToList *>(ActivationListener)->SetmaxListItemCount(1000000);
+    InitLoggedUser();
+    GuiSettings = new TqzGuiSettings();
+    InitQzForm();
+    const int result = RUN_ALL_TESTS();
+    DoneQzForm();
+    delete GuiSettings;
+    GuiSettings = nullptr;
+    FinalizeLoggedUser();
+    DoneActivationListener();
+    return result;
+}
