@@ -1,6 +1,7 @@
 #include "foundation/ui/qzStringGrid.h"
 
 #include "foundation/qzNoDbGlobals.h"
+#include "foundation/ui/qzForm.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -9,7 +10,6 @@
 
 #include <cmath>
 
-TqzStringGridFormHooks StringGridFormHooks;
 
 namespace {
 const QColor AlternateRowColor(238, 237, 239);
@@ -152,23 +152,14 @@ TqzStringGrid::TqzStringGrid(QWidget *parent) : QTableView(parent)
     fModel = new TModel(*this);
     setModel(fModel);
     tableChanged();
-    if (StringGridFormHooks.Register) {
-        try {
-            StringGridFormHooks.Register(this);
-        } catch (const std::exception &) {
-            // A grid that cannot register simply keeps Enter as the form's key.
-        }
-    }
+    // Enter belongs to the grid, not to the form's Enter-as-Tab. The form's list
+    // forgets the grid by itself when the grid is destroyed.
+    if (TqzForm *form = FindOwnerQzForm(parent))
+        form->AddWantVK_Return(this);
 }
 
 TqzStringGrid::~TqzStringGrid()
 {
-    if (StringGridFormHooks.Unregister) {
-        try {
-            StringGridFormHooks.Unregister(this);
-        } catch (const std::exception &) {
-        }
-    }
     // The view lets go of the model before the table it shows goes.
     setModel(nullptr);
     delete fModel;

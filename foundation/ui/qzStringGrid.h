@@ -34,16 +34,6 @@ using TGridDrawState = int;
 using TqzDrawCellEvent = std::function<void(TqzStringGrid *grid, int col, int row, const QRect &rect,
                                             TGridDrawState state, QPainter *painter)>;
 
-// Enter-key registration with the form holding the grid. The form unit installs
-// these: Register when a grid is created (AddWantVK_Return of the first TqzForm
-// up the parent chain), Unregister when it goes, so the form never keeps a freed
-// grid. Without them a grid is not registered.
-struct TqzStringGridFormHooks
-{
-    void (*Register)(TqzStringGrid *grid) = nullptr;
-    void (*Unregister)(TqzStringGrid *grid) = nullptr;
-};
-extern TqzStringGridFormHooks StringGridFormHooks;
 
 class TqzStringGrid : public QTableView, public TqzStringTable
 {

@@ -1,4 +1,5 @@
 #include "foundation/ui/qzStringGrid.h"
+#include "foundation/ui/qzForm.h"
 
 #include "foundation/qzNoDbGlobals.h"
 #include "tests/support/zvQtPrinters.h"
@@ -33,9 +34,6 @@ protected:
 };
 
 // Stands in for the form's Enter-key list.
-QList<TqzStringGrid *> Registered;
-void RegisterGrid(TqzStringGrid *grid) { Registered.append(grid); }
-void UnregisterGrid(TqzStringGrid *grid) { Registered.removeAll(grid); }
 
 } // namespace
 
@@ -118,18 +116,17 @@ TEST_F(StringGridViewTest, RowMouseCellsAndPaintingHelpers)
     EXPECT_EQ(canvas.pixelColor(5, 4), QColor(Qt::blue));  // the transparent colour is not copied
 }
 
-TEST_F(StringGridViewTest, AFreedGridLeavesItsForm)
+TEST_F(StringGridViewTest, AGridTakesEnterFromItsFormUntilItIsFreed)
 {
-    StringGridFormHooks = {RegisterGrid, UnregisterGrid};
-    Registered.clear();
-    {
-        QWidget form;
-        auto *grid = new TqzStringGrid(&form);
-        EXPECT_EQ(Registered, QList<TqzStringGrid *>({grid}));
-        delete grid;
-        EXPECT_TRUE(Registered.isEmpty());
-    }
-    StringGridFormHooks = {};
+    TqzForm form;
+    auto *panel = new QWidget(&form);
+    auto *grid = new TqzStringGrid(panel);
+    EXPECT_TRUE(form.IsInWantVK_Return(grid));
+    delete grid;
+    // A control made later at the same address must not inherit the grid's registration.
+    auto *later = new TqzStringGrid(nullptr);
+    EXPECT_FALSE(form.IsInWantVK_Return(later));
+    delete later;
 }
 
 TEST_F(StringGridViewTest, ChangeScaleUsesTheFrameworkFont)
