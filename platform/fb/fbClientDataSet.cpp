@@ -188,8 +188,6 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
             AssignParamFromValue(params.Add(name), fields.Field(i)->DataType(), value);
             return QLatin1Char(':') + name;
         };
-        // The row must still hold what was read: the key, and every column this
-        // change writes (deletes: every column that can be compared).
         auto whereClause = [&](const std::vector<int> &compared) {
             QStringList parts;
             for (int i : compared) {
@@ -217,29 +215,30 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
                 return;
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(QuoteName(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-        } else if (kind == ukModify) {
-            QStringList sets;
-            std::vector<int> compared = keys;
-            for (int i = 0; i < fields.Count(); ++i) {
-                const TField *f = fields.Field(i);
-                if (column[static_cast<size_t>(i)].isEmpty() || f->SaveValue() == old[static_cast<size_t>(i)])
-                    continue;
-                sets << QuoteName(column[static_cast<size_t>(i)]) + QStringLiteral(" = ")
-                            + addParam(QStringLiteral("NEW_"), i, f->SaveValue());
-                if (!IsBlobType(f->DataType()) && std::find(compared.begin(), compared.end(), i) == compared.end())
-                    compared.push_back(i);
-            }
-            if (sets.isEmpty())
-                return;
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(QuoteName(table), sets.join(QStringLiteral(", ")), whereClause(compared));
         } else {
+            // The row must still hold every value read: a row that another
+            // connection changed or deleted meanwhile is never overwritten.
             std::vector<int> compared = keys;
             for (int i = 0; i < fields.Count(); ++i)
                 if (!column[static_cast<size_t>(i)].isEmpty() && !IsBlobType(fields.Field(i)->DataType())
                     && std::find(compared.begin(), compared.end(), i) == compared.end())
                     compared.push_back(i);
-            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteName(table), whereClause(compared));
+            if (kind == ukModify) {
+                QStringList sets;
+                for (int i = 0; i < fields.Count(); ++i) {
+                    const TField *f = fields.Field(i);
+                    if (column[static_cast<size_t>(i)].isEmpty() || f->SaveValue() == old[static_cast<size_t>(i)])
+                        continue;
+                    sets << QuoteName(column[static_cast<size_t>(i)]) + QStringLiteral(" = ")
+                                + addParam(QStringLiteral("NEW_"), i, f->SaveValue());
+                }
+                if (sets.isEmpty())
+                    return;
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(QuoteName(table), sets.join(QStringLiteral(", ")), whereClause(compared));
+            } else {
+                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteName(table), whereClause(compared));
+            }
         }
         fLastSql = sql;
         const qint64 rows = DataSet->PSExecuteStatement(sql, params);

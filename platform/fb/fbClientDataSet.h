@@ -52,8 +52,10 @@ struct TCachedRecord
 // Reads rows from a source data set and writes changes back through it. A change
 // is written with bound parameters only; the table is the one table that the
 // source's columns come from, and the names in the statement are that table's
-// column names as the source's database reports them. A change that finds no row
-// (the row was changed or deleted meanwhile) is an error.
+// column names as the source's database reports them. Updates and deletes find
+// their row by the key and by every other value read (blobs aside), so a change
+// that finds no row (the row was changed or deleted meanwhile) is an error and
+// never overwrites another connection's work. UpdateMode is kept for callers.
 class TDataSetProvider
 {
 public:
