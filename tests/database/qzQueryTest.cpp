@@ -3,6 +3,8 @@
 #include "database/qzQuery.h"
 
 #include "tests/database/dbConnectionTestSupport.h"
+#include "platform/rtl/rtlCodePage1250.h"
+#include "platform/rtl/rtlFormat.h"
 #include "tests/support/zvQtPrinters.h"
 
 #include <QFile>
@@ -11,6 +13,77 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every column type the Firebird layer reads.
+QString TypesDdl(const QString &table)
+{
+    return QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(40), C CHAR(5), SI SMALLINT, "
+                          "I INTEGER, BI BIGINT, N NUMERIC(15,4), F DOUBLE PRECISION, FL FLOAT, D DATE, TM TIME, "
+                          "TS TIMESTAMP, BO BOOLEAN, M BLOB SUB_TYPE 1, B BLOB SUB_TYPE 0)")
+        .arg(table);
+}
+
+// Writes each row as TAB-separated code page 1250 text; blobs go to files of
+// their own whose names stand in the column.
+class TTsvBatchWriter : public TQZBatchOutput
+{
+public:
+    explicit TTsvBatchWriter(const QString &blobFolder) : fBlobFolder(blobFolder) {}
+    void SetFilename(const QString &value) override { FFilename = value; }
+    void ReadyFile() override
+    {
+        fFile.setFileName(FFilename);
+        fFile.open(QIODevice::WriteOnly);
+    }
+    bool WriteColumns() override
+    {
+        QStringList cells;
+        for (int i = 0; i < Columns->Count(); ++i)
+            cells << Cell(Columns->Field(i));
+        fFile.write(StringToCp1250(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")));
+        ++fRow;
+        return true;
+    }
+    void Finish() { fFile.close(); }
+
+private:
+    QString Cell(const TField *f)
+    {
+        if (f->IsNull())
+            return QString();
+        switch (f->DataType()) {
+        case ftMemo:
+        case ftBlob: {
+            const QString name = QStringLiteral("r%1_%2.bin").arg(fRow).arg(f->FieldName());
+            QFile blob(fBlobFolder + name);
+            blob.open(QIODevice::WriteOnly);
+            blob.write(f->DataType() == ftMemo ? StringToCp1250(f->AsString()) : f->AsBytes());
+            return name;
+        }
+        case ftBCD:
+            return QString::number(f->AsFloat(), 'f', f->Size());
+        case ftFloat:
+            return QString::number(f->AsFloat(), 'g', 17);
+        case ftDate:
+            return FormatDateTime(QStringLiteral("yyyy-mm-dd"), f->AsDateTime());
+        case ftTime:
+            return FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), f->AsDateTime());
+        case ftDateTime:
+            return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f->AsDateTime());
+        case ftBoolean:
+            return f->AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            return QString::number(f->AsLargeInt());
+        default:
+            return f->AsString();
+        }
+    }
+    QString fBlobFolder;
+    QFile fFile;
+    int fRow = 0;
+};
 
 class QzQueryTest : public TConnectedDatabaseTest<>
 {
@@ -23,7 +96,8 @@ protected:
                    QStringLiteral("CREATE TABLE NOPK (A INTEGER, B VARCHAR(10), C VARCHAR(10))"),
                    QStringLiteral("CREATE TABLE SOK (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE FEJ (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20))"),
-                   QStringLiteral("CREATE TABLE TETEL (FEJ_ID INTEGER, NEV VARCHAR(20))")});
+                   QStringLiteral("CREATE TABLE TETEL (FEJ_ID INTEGER, NEV VARCHAR(20))"),
+                   TypesDdl(QStringLiteral("TIPUSOK")), TypesDdl(QStringLiteral("TIPUSOK2"))});
         d.Execute({QStringLiteral("INSERT INTO CIKK VALUES (1, 'A1', 'alma', 10.5, '2026-01-02')"),
                    QStringLiteral("INSERT INTO CIKK VALUES (2, 'B2', 'körte', 20, NULL)"),
                    QStringLiteral("INSERT INTO CIKK VALUES (3, 'C3', 'szilva', NULL, '2026-03-04')"),
@@ -32,6 +106,10 @@ protected:
                    QStringLiteral("INSERT INTO FEJ VALUES (1, 'első')"), QStringLiteral("INSERT INTO FEJ VALUES (2, 'második')"),
                    QStringLiteral("INSERT INTO TETEL VALUES (1, 'a')"), QStringLiteral("INSERT INTO TETEL VALUES (1, 'b')"),
                    QStringLiteral("INSERT INTO TETEL VALUES (2, 'c')"),
+                   QStringLiteral("INSERT INTO TIPUSOK VALUES (1, 'Árvíztűrő tükörfúrógép őŐűŰ', 'ab', -5, 70000, "
+                                  "9007199254740993, 12.3456, 3.14159265358979, 1.5, '2026-08-05', '13:45:10.123', "
+                                  "'2026-08-05 13:45:10.123', TRUE, 'hosszú szöveg: ő és ű', x'00FF100D0A09')"),
+                   QStringLiteral("INSERT INTO TIPUSOK (ID) VALUES (2)"),
                    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
                                   "INSERT INTO SOK VALUES (:I, 'sor ' || :I); I = I + 1; END END")});
     }
@@ -235,6 +313,41 @@ TEST_F(QzQueryTest, CsvExportWritesEveryRowAndStaysOnTheFirst)
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("ID;NEV\r\n1;alma\r\n2;körte\r\n3;szilva\r\n").toUtf8());
+}
+
+TEST_F(QzQueryTest, BatchOutputAndInputRoundTripEveryColumnType)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    TTsvBatchWriter writer(folder);
+    writer.SetFilename(folder + QStringLiteral("tipusok.txt"));
+    TqzQuery out(nullptr, &db, QStringLiteral("SELECT * FROM TIPUSOK ORDER BY ID"));
+    out.open();
+    out.Next();  // rows fetched already are written too
+    out.BatchOutput(&writer);
+    writer.Finish();
+    EXPECT_FALSE(out.Active());
+
+    TqzQuery in(nullptr, &db,
+                QStringLiteral("INSERT INTO TIPUSOK2 VALUES (:ID, :S, :C, :SI, :I, :BI, :N, :F, :FL, :D, :TM, :TS, "
+                               ":BO, :M, :B)"));
+    in.ParamByName(QStringLiteral("M"))->SetDataType(ftMemo);
+    in.ParamByName(QStringLiteral("B"))->SetDataType(ftBlob);
+    TQZInputDelimitedFile reader;
+    reader.SetFilename(writer.Filename());
+    reader.ReadBlanksAsNull = true;
+    reader.ReadBlobFromFolder = true;
+    reader.BlobFolder = folder;
+    EXPECT_EQ(in.BatchInput(&reader), 2);
+
+    const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY ID");
+    const QStringList original = Rows(select.arg(QStringLiteral("TIPUSOK")));
+    ASSERT_EQ(original.size(), 2);
+    EXPECT_TRUE(original.first().contains(QStringLiteral("Árvíztűrő tükörfúrógép őŐűŰ")));
+    EXPECT_EQ(Rows(select.arg(QStringLiteral("TIPUSOK2"))), original);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM TIPUSOK2 WHERE B = x'00FF100D0A09' AND BI = 9007199254740993 "
+                                  "AND TS = '2026-08-05 13:45:10.123' AND N = 12.3456")),
+              QStringList{QStringLiteral("1")});
 }
 
 } // namespace
