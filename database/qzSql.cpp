@@ -602,19 +602,10 @@ void TqzSQL::describeFields()
 
 void TqzSQL::copyRow()
 {
+    // The whole value state at once: null, BCD and blob values stay exactly as read.
     const TFields &source = Statement().Fields();
-    for (int i = 0; i < source.Count() && i < fFields.Count(); ++i) {
-        const TField *from = source.Field(i);
-        TField *to = fFields.Field(i);
-        if (from->IsNull())
-            to->Clear();
-        else if (from->DataType() == ftBCD || from->DataType() == ftFMTBcd)
-            to->SetBcd(from->BcdUnscaled(), from->Size());
-        else if (from->DataType() == ftBlob || from->DataType() == ftBytes || from->DataType() == ftVarBytes)
-            to->SetBytes(from->AsBytes());
-        else
-            to->SetValue(from->AsVariant());
-    }
+    for (int i = 0; i < source.Count() && i < fFields.Count(); ++i)
+        fFields.Field(i)->RestoreValue(source.Field(i)->SaveValue());
 }
 
 void TqzSQL::Close()

@@ -116,8 +116,12 @@ int TDataSetProvider::GetRecords(int count, std::vector<std::unique_ptr<TCachedR
         for (int i = 0; i < n; ++i) {
             const TField *f = source.Field(i);
             rec->Values.push_back(f->SaveValue());
-            if (trimStrings && IsStringFieldType(f->DataType()) && rec->Values.back().Value.IsString())
-                rec->Values.back().Value = TVariant::FromString(TrimTrailingBlanks(rec->Values.back().Value.AsString()));
+            TVariant &v = rec->Values.back().Value;
+            if (trimStrings && v.IsString() && IsStringFieldType(f->DataType())) {
+                const QString text = v.AsString();
+                if (text.endsWith(QLatin1Char(' ')))
+                    v = TVariant::FromString(TrimTrailingBlanks(text));
+            }
         }
         rows.push_back(std::move(rec));
         ++got;
