@@ -61,6 +61,21 @@ qint64 ReadRow(const DataSet &ds)
     return sum;
 }
 
+// Reads every row of an open data set; returns the rows read.
+template <typename DataSet>
+int ReadAll(DataSet &ds)
+{
+    int rows = 0;
+    qint64 sum = 0;
+    while (!ds.Eof()) {
+        sum += ReadRow(ds);
+        ++rows;
+        ds.Next();
+    }
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
 void Report(benchmark::State &state, int rows)
 {
     if (rows != kRows)
@@ -82,14 +97,7 @@ void BM_BareCursor(benchmark::State &state)
         TFbStatement st(att);
         st.SetSql(SelectSql);
         st.Open(tr);
-        rows = 0;
-        qint64 sum = 0;
-        while (!st.Eof()) {
-            sum += ReadRow(st);
-            ++rows;
-            st.Next();
-        }
-        benchmark::DoNotOptimize(sum);
+        rows = ReadAll(st);
         st.Close();
         tr.Commit();
     }
@@ -106,14 +114,7 @@ void BM_TqzSQL(benchmark::State &state)
     for (auto _ : state) {
         TqzSQL q(nullptr, db.get(), SelectSql);
         q.Open();
-        rows = 0;
-        qint64 sum = 0;
-        while (!q.Eof()) {
-            sum += ReadRow(q);
-            ++rows;
-            q.Next();
-        }
-        benchmark::DoNotOptimize(sum);
+        rows = ReadAll(q);
     }
     Report(state, rows);
 }
@@ -124,20 +125,12 @@ void BM_TqzQuery(benchmark::State &state)
     if (SkipWithoutServer(state))
         return;
     auto db = Connect();
-    const int packet = static_cast<int>(state.range(0));
     int rows = 0;
     for (auto _ : state) {
         TqzQuery q(nullptr, db.get(), SelectSql);
-        q.SetPacketRecords(packet);
+        q.SetPacketRecords(static_cast<int>(state.range(0)));
         q.open();
-        rows = 0;
-        qint64 sum = 0;
-        while (!q.Eof()) {
-            sum += ReadRow(q);
-            ++rows;
-            q.Next();
-        }
-        benchmark::DoNotOptimize(sum);
+        rows = ReadAll(q);
     }
     Report(state, rows);
 }

@@ -358,19 +358,16 @@ int HungarianCompareText(const QString &s1, const QString &s2)
 
 namespace {
 
+// Names compare trimmed and upper-cased.
 bool ListContains(const QStringList &list, const QString &name)
 {
-    for (const QString &item : list)
-        if (SameText(item, name))
-            return true;
-    return false;
+    return IndexOfTrimUpper(list, name) >= 0;
 }
 
 void ListRemove(QStringList &list, const QString &name)
 {
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (SameText(list.at(i), name))
-            list.removeAt(i);
+    for (int i; (i = IndexOfTrimUpper(list, name)) >= 0;)
+        list.removeAt(i);
 }
 
 void ListAdd(QStringList &list, const QString &name)

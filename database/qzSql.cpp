@@ -782,12 +782,17 @@ QString TqzSQL::PSGetKeyFields()
     }
     if (table.isEmpty())
         return QString();
-    const auto indexes = fDatabase->DbStructureInfo()->getIndexDetailedDataset(table, true);
-    if (indexes)
-        for (const auto &index : *indexes)
-            if (index->PRIMARYKEY)
-                return index->FIELDS;
-    return QString();
+    auto it = fPrimaryKeys.find(table);
+    if (it == fPrimaryKeys.end()) {
+        QString key;
+        const auto indexes = fDatabase->DbStructureInfo()->getIndexDetailedDataset(table, true);
+        if (indexes)
+            for (const auto &index : *indexes)
+                if (index->PRIMARYKEY)
+                    key = index->FIELDS;
+        it = fPrimaryKeys.insert(table, key);
+    }
+    return it.value();
 }
 
 qint64 TqzSQL::PSExecuteStatement(const QString &ASQL, TParams &AParams)

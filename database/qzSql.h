@@ -160,6 +160,7 @@ private:
     bool fEof = true;
     bool fSingletonRow = false;
     QHash<QString, QStringList> fTableColumns;
+    QHash<QString, QString> fPrimaryKeys;
 };
 
 // ---- batch input and output ----

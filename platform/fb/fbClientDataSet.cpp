@@ -407,10 +407,15 @@ void TClientDataSet::DoAfterScroll()
         AfterScroll(this);
 }
 
-void TClientDataSet::First()
+void TClientDataSet::checkOpen() const
 {
     if (!Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+}
+
+void TClientDataSet::First()
+{
+    checkOpen();
     CheckBrowseMode();
     setCurrent(fRecords.empty() ? -1 : 0);
     fBof = true;
@@ -419,8 +424,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     CheckBrowseMode();
     FetchAllRemaining();
     setCurrent(static_cast<int>(fRecords.size()) - 1);
@@ -430,8 +434,7 @@ void TClientDataSet::Last()
 
 void TClientDataSet::Next()
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     CheckBrowseMode();
     if (fEof)
         return;
@@ -449,8 +452,7 @@ void TClientDataSet::Next()
 
 void TClientDataSet::Prior()
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     CheckBrowseMode();
     if (fCurrent > 0) {
         --fCurrent;
@@ -476,8 +478,7 @@ int TClientDataSet::GetRecNo() const
 
 void TClientDataSet::SetRecNo(int value)
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     CheckBrowseMode();
     while (value > static_cast<int>(fRecords.size()) && HasMoreRows())
         GetNextPacket();
@@ -530,8 +531,7 @@ void TClientDataSet::Edit()
 {
     if (fState == dsEdit || fState == dsInsert)
         return;
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     if (fRecords.empty()) {
         Insert();
         return;
@@ -540,12 +540,13 @@ void TClientDataSet::Edit()
     InternalEdit();
 }
 
-void TClientDataSet::Insert()
+void TClientDataSet::startInsert(bool append)
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     CheckBrowseMode();
-    fInsertIndex = fCurrent < 0 ? 0 : fCurrent;
+    if (append)
+        FetchAllRemaining();
+    fInsertIndex = append ? static_cast<int>(fRecords.size()) : (fCurrent < 0 ? 0 : fCurrent);
     fState = dsInsert;
     clearBuffer();
     InternalInsert();
@@ -555,20 +556,14 @@ void TClientDataSet::Insert()
         AfterInsert(this);
 }
 
+void TClientDataSet::Insert()
+{
+    startInsert(false);
+}
+
 void TClientDataSet::Append()
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
-    CheckBrowseMode();
-    FetchAllRemaining();
-    fInsertIndex = static_cast<int>(fRecords.size());
-    fState = dsInsert;
-    clearBuffer();
-    InternalInsert();
-    if (OnNewRecord)
-        OnNewRecord(this);
-    if (AfterInsert)
-        AfterInsert(this);
+    startInsert(true);
 }
 
 bool TClientDataSet::InternalPost()
@@ -628,8 +623,7 @@ void TClientDataSet::CheckBrowseMode()
 
 void TClientDataSet::Delete()
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    checkOpen();
     if (fState == dsInsert) {
         Cancel();
         return;

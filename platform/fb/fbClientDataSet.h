@@ -186,6 +186,8 @@ protected:
     const std::vector<TFieldValue> &CurrentStoredValues() const;
 
 private:
+    void checkOpen() const;
+    void startInsert(bool append);
     void loadCurrent();
     void clearBuffer();
     int indexOf(TBookmark bookmark) const;
