@@ -419,8 +419,8 @@ int TqzClientDataset::GetRecNo() const
 
 void TqzClientDataset::SetRecNo(int value)
 {
-    if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    if (!CheckOpen())
+        return;
     try {
         TClientDataSet::SetRecNo(value);
     } catch (const std::exception &e) {

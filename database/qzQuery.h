@@ -107,6 +107,8 @@ protected:
     void OpenCursor() override;
     bool ResolveRecord(TUpdateKind kind, const std::vector<TFieldValue> &old) override;
     bool searchSqlText(QString &sqlText) const override;
+    // A closed query answers false instead of raising.
+    bool CheckOpen() const override { return CheckActive(); }
     virtual void autoOpen() {}
 
 private:

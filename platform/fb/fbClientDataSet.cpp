@@ -407,15 +407,17 @@ void TClientDataSet::DoAfterScroll()
         AfterScroll(this);
 }
 
-void TClientDataSet::checkOpen() const
+bool TClientDataSet::CheckOpen() const
 {
     if (!Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    return true;
 }
 
 void TClientDataSet::First()
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     setCurrent(fRecords.empty() ? -1 : 0);
     fBof = true;
@@ -424,7 +426,8 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     FetchAllRemaining();
     setCurrent(static_cast<int>(fRecords.size()) - 1);
@@ -434,7 +437,8 @@ void TClientDataSet::Last()
 
 void TClientDataSet::Next()
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     if (fEof)
         return;
@@ -452,7 +456,8 @@ void TClientDataSet::Next()
 
 void TClientDataSet::Prior()
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     if (fCurrent > 0) {
         --fCurrent;
@@ -478,7 +483,8 @@ int TClientDataSet::GetRecNo() const
 
 void TClientDataSet::SetRecNo(int value)
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     while (value > static_cast<int>(fRecords.size()) && HasMoreRows())
         GetNextPacket();
@@ -531,7 +537,8 @@ void TClientDataSet::Edit()
 {
     if (fState == dsEdit || fState == dsInsert)
         return;
-    checkOpen();
+    if (!CheckOpen())
+        return;
     if (fRecords.empty()) {
         Insert();
         return;
@@ -542,7 +549,8 @@ void TClientDataSet::Edit()
 
 void TClientDataSet::startInsert(bool append)
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     CheckBrowseMode();
     if (append)
         FetchAllRemaining();
@@ -623,7 +631,8 @@ void TClientDataSet::CheckBrowseMode()
 
 void TClientDataSet::Delete()
 {
-    checkOpen();
+    if (!CheckOpen())
+        return;
     if (fState == dsInsert) {
         Cancel();
         return;

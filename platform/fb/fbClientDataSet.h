@@ -166,6 +166,9 @@ public:
     void FieldChanging(TField *field) override;
 
 protected:
+    // Raises the closed-dataset error; a descendant may answer false instead,
+    // and the operation then does nothing.
+    virtual bool CheckOpen() const;
     virtual void OpenCursor();
     virtual void InternalEdit() {}
     virtual void InternalInsert() {}
@@ -186,7 +189,6 @@ protected:
     const std::vector<TFieldValue> &CurrentStoredValues() const;
 
 private:
-    void checkOpen() const;
     void startInsert(bool append);
     void loadCurrent();
     void clearBuffer();

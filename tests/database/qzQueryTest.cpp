@@ -300,6 +300,35 @@ TEST_F(QzQueryTest, NewTextClosesAndClearsParametersAndNonSelectsRunDirectly)
     }
 }
 
+TEST_F(QzQueryTest, ChangesInsideTheConnectionsTransactionWaitForItsEnd)
+{
+    TqzQuery q(nullptr, &db, QStringLiteral("SELECT ID, NEV FROM CIKK WHERE ID = 3"));
+    // A closed query takes moves without the closed-dataset error.
+    q.First();
+    q.Next();
+    q.SetRecNo(2);
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 0);
+
+    db.startTransactionQz(QStringLiteral("QzQueryTest ---> 1. sor"));
+    q.open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("ringló"));
+    q.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 3")), QStringList{QStringLiteral("szilva")});
+    db.rollback();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 3")), QStringList{QStringLiteral("szilva")});
+    q.Close();
+
+    db.startTransactionQz(QStringLiteral("QzQueryTest ---> 2. sor"));
+    q.open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("ringló"));
+    q.Post();
+    db.commit();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 3")), QStringList{QStringLiteral("ringló")});
+}
+
 TEST_F(QzQueryTest, CsvExportWritesEveryRowAndStaysOnTheFirst)
 {
     QTemporaryDir dir;
