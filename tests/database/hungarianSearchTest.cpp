@@ -1,8 +1,11 @@
 // Hungarian alphabetical order and the record search of the cached dataset.
 #include "tests/database/memoryDataSet.h"
+#include "foundation/qzLogger.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <QCollator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,30 @@ TEST(RecordSearchTest, LookupKeepsTheRowAndFetchesFurtherPackets)
     EXPECT_TRUE(ds.LocateNext(QStringLiteral("NEV"), {TVariant::FromString(QStringLiteral("NÉV 1"))},
                               loCaseInsensitive | loPartialKey));
     EXPECT_EQ(ds.RecNo(), 11);  // "név 10" follows row 8
+}
+
+TEST(RecordSearchTest, TimingLogNamesTheSearch)
+{
+    QTemporaryDir dir;
+    TqzLogger logger(dir.path());
+    logger.SetlogOnlyFileName(QStringLiteral("locate.txt"));
+    LocateLogger = &logger;
+    TMemoryClientDataset ds;
+    ds.SetName(QStringLiteral("qNevek"));
+    FillWords(ds, {QStringLiteral("alma")});
+    ds.Open();
+    ds.Locate(QStringLiteral("NEV"), {TVariant::FromString(QStringLiteral("alma")), TVariant::Null()}, loCaseInsensitive);
+    ds.LocateNearest(QStringLiteral("NEV"), {TVariant::FromString(QStringLiteral("a"))}, loPartialKey);
+    LocateLogger = nullptr;
+    QFile log(logger.GetlogFullFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Locate (2)\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" ms\tDatasetName = qNevek     keyFields = NEV     keyValues = (\"alma\" NULL )"
+                                             "     options = [ loCaseInsensitive ]\tnearestResult = False")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Locate (1)\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("options = [ loPartialKey ]\tnearestResult = True")));
 }
 
 } // namespace
