@@ -925,13 +925,19 @@ QByteArray TQZInputDelimitedFile::GetColumn(int &ibytes)
 }
 
 namespace {
-// A blob file named by a batch row: a plain file name, never a path.
+// A blob file named by a batch row: a plain file name, never a path, and no link
+// that leads out of the folder.
 QString BlobFileName(const QString &folder, const QString &name)
 {
+    const QString path = folder + name;
+    const QFileInfo file(path);
+    const QString canonicalFolder = file.dir().canonicalPath();
+    const QString canonicalFile = file.canonicalFilePath();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name == QLatin1String(".") || name == QLatin1String(".."))
+        || name == QLatin1String(".") || name == QLatin1String("..")
+        || (!canonicalFile.isEmpty() && QFileInfo(canonicalFile).dir().canonicalPath() != canonicalFolder))
         throw Exception(QStringLiteral("Blob file name \"%1\" is not a file of the blob folder").arg(name));
-    return folder + name;
+    return path;
 }
 } // namespace
 

@@ -105,6 +105,15 @@ TEST_F(BatchInputTest, BlobFilesStayInsideTheirFolder)
         in.SetFilename(Write(QByteArray("2\t") + name + "\r\n", QStringLiteral("bad.txt")));
         EXPECT_THROW(ReadAll(in, 2), Exception) << name;
     }
+    // A link inside the folder that leads out of it.
+    QTemporaryDir outside;
+    QFile secret(outside.filePath(QStringLiteral("secret.bin")));
+    secret.open(QIODevice::WriteOnly);
+    secret.write("titok");
+    secret.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), dir.filePath(QStringLiteral("link.bin"))));
+    in.SetFilename(Write("4\tlink.bin\r\n", QStringLiteral("link.txt")));
+    EXPECT_THROW(ReadAll(in, 2), Exception);
     in.SetFilename(Write("3\tnincs.bin\r\n", QStringLiteral("missing.txt")));
     EXPECT_THROW(ReadAll(in, 2), Exception);
 }

@@ -259,6 +259,13 @@ TEST_F(QzQueryTest, DetailTakesItsParametersFromTheMasterAtEveryOpen)
     EXPECT_EQ(names(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     master.Next();
     EXPECT_EQ(names(), QStringList{QStringLiteral("c")});
+    // Opened on use: with a master only, when so enabled.
+    detail.EnableAutoOpenWhenUse = true;
+    detail.SetAutoOpenWhenUse(true);
+    EXPECT_TRUE(detail.Active());
+    EXPECT_EQ(detail.RecordCount(), 1);
+    detail.SetAutoOpenWhenUse(false);
+    EXPECT_FALSE(detail.Active());
 
     TqzQuery orphan(nullptr, &db, QStringLiteral("SELECT NEV FROM TETEL WHERE FEJ_ID = :NINCS"));
     orphan.DataSource = &source;
