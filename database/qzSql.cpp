@@ -807,8 +807,43 @@ qint64 TqzSQL::PSExecuteStatement(const QString &ASQL, TParams &AParams)
         if (TParam *to = params.FindParam(from->Name()))
             CopyParam(*from, *to);
     }
-    statement.ExecSQL(false);
-    return statement.RowsAffected();
+    return statement.executeSingleChange();
+}
+
+qint64 TqzSQL::executeSingleChange()
+{
+    TqzConnection *db = fDatabase;
+    if (db->LogOperations() != qzDlmNone) {
+        try {
+            db->debugLog(getSqlAndParams(), getSenderName(), dbopExecSql);
+        } catch (...) {
+        }
+    }
+    CreateTransactionLayerIfNotExists(true);
+    TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
+    if (!transaction)
+        throw Exception(QStringLiteral("TqzSql : no transaction! \r") + fSqlText);
+    // Inside the caller's transaction the change gets a save point of its own.
+    const bool own = ftransactionLayerOwner == qztrl_own;
+    if (!own)
+        transaction->Start();
+    qint64 rows = 0;
+    try {
+        rows = Statement().Execute(*transaction);
+        if (rows > 1)
+            throw EDatabaseError(QStringLiteral("Update affected more than 1 record."));
+        if (!own)
+            transaction->Commit();
+    } catch (...) {
+        try {
+            transaction->Rollback();
+        } catch (...) {
+        }
+        CommitAndFreeTR(true);
+        throw;
+    }
+    CommitAndFreeTR(false);
+    return rows;
 }
 
 QStringList TqzSQL::PSGetTableColumns(const QString &table)

@@ -132,6 +132,8 @@ protected:
 private:
     void init();
     void checkParams();
+    // Runs a provider's change that may touch one row at most; more are undone.
+    qint64 executeSingleChange();
     void copyRow();
     void describeFields();
     void detachFromDatabase();

@@ -246,6 +246,7 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
         }
         fLastSql = sql;
         const qint64 rows = DataSet->PSExecuteStatement(sql, params);
+        // Sources undo a change of several rows before they answer.
         if (rows == 0)
             throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
         if (rows > 1)
@@ -386,10 +387,9 @@ void TClientDataSet::setCurrent(int index)
     loadCurrent();
 }
 
-const std::vector<TFieldValue> &TClientDataSet::CurrentStoredValues() const
+std::vector<TFieldValue> TClientDataSet::CurrentStoredValues() const
 {
-    static thread_local std::vector<TFieldValue> values;
-    values.assign(static_cast<size_t>(fFields.Count()), TFieldValue{TVariant::Null(), {}, 0});
+    std::vector<TFieldValue> values(static_cast<size_t>(fFields.Count()), TFieldValue{TVariant::Null(), {}, 0});
     if (fCurrent >= 0 && fCurrent < static_cast<int>(fRecords.size())) {
         const TCachedRecord &rec = *fRecords[static_cast<size_t>(fCurrent)];
         for (int i = 0; i < fFields.Count(); ++i) {

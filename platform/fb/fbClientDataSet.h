@@ -186,7 +186,7 @@ protected:
     }
     void DoAfterScroll();
     // The values read from the database of the current row (before this edit).
-    const std::vector<TFieldValue> &CurrentStoredValues() const;
+    std::vector<TFieldValue> CurrentStoredValues() const;
 
 private:
     void startInsert(bool append);

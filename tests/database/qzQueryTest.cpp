@@ -103,6 +103,8 @@ protected:
                    QStringLiteral("INSERT INTO CIKK VALUES (3, 'C3', 'szilva', NULL, '2026-03-04')"),
                    QStringLiteral("INSERT INTO NOPK VALUES (1, 'x', 'egy')"),
                    QStringLiteral("INSERT INTO NOPK VALUES (1, 'y', 'kettő')"),
+                   QStringLiteral("INSERT INTO NOPK VALUES (2, 'z', 'iker')"),
+                   QStringLiteral("INSERT INTO NOPK VALUES (2, 'z', 'iker')"),
                    QStringLiteral("INSERT INTO FEJ VALUES (1, 'első')"), QStringLiteral("INSERT INTO FEJ VALUES (2, 'második')"),
                    QStringLiteral("INSERT INTO TETEL VALUES (1, 'a')"), QStringLiteral("INSERT INTO TETEL VALUES (1, 'b')"),
                    QStringLiteral("INSERT INTO TETEL VALUES (2, 'c')"),
@@ -173,7 +175,7 @@ TEST_F(QzQueryTest, EditInsertAndDeleteAreAppliedByPrimaryKey)
 
 TEST_F(QzQueryTest, GivenKeyFieldsAndOtherConnectionsChangesAreReported)
 {
-    TqzQuery q(nullptr, &db, QStringLiteral("SELECT A, B, C FROM NOPK ORDER BY B"));
+    TqzQuery q(nullptr, &db, QStringLiteral("SELECT A, B, C FROM NOPK WHERE A = 1 ORDER BY B"));
     q.open();
     q.Edit();
     q.FieldByName(QStringLiteral("C"))->SetAsString(QStringLiteral("új"));
@@ -183,7 +185,7 @@ TEST_F(QzQueryTest, GivenKeyFieldsAndOtherConnectionsChangesAreReported)
     q.Edit();
     q.FieldByName(QStringLiteral("C"))->SetAsString(QStringLiteral("új"));
     q.Post();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT B, C FROM NOPK ORDER BY B")),
+    EXPECT_EQ(Rows(QStringLiteral("SELECT B, C FROM NOPK WHERE A = 1 ORDER BY B")),
               (QStringList{QStringLiteral("x|új"), QStringLiteral("y|kettő")}));
 
     // Another connection changes the second row: our change of it is refused.
@@ -206,6 +208,33 @@ TEST_F(QzQueryTest, GivenKeyFieldsAndOtherConnectionsChangesAreReported)
     Meanwhile(QStringLiteral("DELETE FROM NOPK WHERE B = 'y'"));
     EXPECT_THROW(q.Delete(), EDatabaseError);
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+TEST_F(QzQueryTest, AChangeThatWouldTouchSeveralRowsIsUndone)
+{
+    for (bool inTransaction : {false, true}) {
+        TqzQuery q(nullptr, &db, QStringLiteral("SELECT A, B, C FROM NOPK WHERE A = 2"));
+        q.qzSQL()->SetPSGetKeyFieldsValue(QStringLiteral("A;B"));
+        if (inTransaction)
+            db.startTransactionQz(QStringLiteral("QzQueryTest ---> 3. sor"));
+        q.open();
+        q.Edit();
+        q.FieldByName(QStringLiteral("C"))->SetAsString(QStringLiteral("más"));
+        try {
+            q.Post();
+            FAIL() << "two rows changed";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Update affected more than 1 record."));
+        }
+        q.Cancel();
+        if (inTransaction) {
+            EXPECT_TRUE(db.InTransaction());
+            db.commit();
+        }
+        EXPECT_EQ(Rows(QStringLiteral("SELECT C FROM NOPK WHERE A = 2")),
+                  (QStringList{QStringLiteral("iker"), QStringLiteral("iker")}))
+            << inTransaction;
+    }
 }
 
 TEST_F(QzQueryTest, FailedPostRaisesUnlessTheHandlerTakesIt)
