@@ -437,11 +437,6 @@ bool TqzClientDataset::BookmarkValid(TBookmark bookmark) const
     return TClientDataSet::BookmarkValid(bookmark);
 }
 
-void TqzClientDataset::SetPacketRecords(int value)
-{
-    TClientDataSet::SetPacketRecords(value);
-}
-
 bool TqzClientDataset::FieldMarkedNull(const TField *field) const
 {
     return IsfieldInNullList(field->FieldName());

@@ -96,7 +96,6 @@ public:
     int GetRecNo() const override;
     void SetRecNo(int value) override;
     bool BookmarkValid(TBookmark bookmark) const override;
-    void SetPacketRecords(int value) override;
     bool FieldMarkedNull(const TField *field) const override;
     void FieldChanged(TField *field) override;
 

@@ -315,6 +315,8 @@ bool TqzQuery::ResolveRecord(TUpdateKind kind, const std::vector<TFieldValue> &o
             fProvider->ApplyUpdate(kind, fFields, old);
             Posterror.reset();
             return true;
+        } catch (const EDatabaseError &e) {
+            Posterror = e;
         } catch (const std::exception &e) {
             Posterror = EDatabaseError(ExceptionMessage(e));
         }

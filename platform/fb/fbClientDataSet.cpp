@@ -257,6 +257,8 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
             TResolverResponse response = rrAbort;
             OnUpdateError(message, kind, response);
         }
+        if (dynamic_cast<const EDatabaseError *>(&e))
+            throw;
         throw EDatabaseError(message);
     }
 }

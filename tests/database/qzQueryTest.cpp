@@ -247,6 +247,8 @@ TEST_F(QzQueryTest, FailedPostRaisesUnlessTheHandlerTakesIt)
     EXPECT_THROW(q.Post(), EDatabaseError);
     EXPECT_EQ(q.State(), dsInsert);
     EXPECT_EQ(q.RecordCount(), 3);
+    ASSERT_TRUE(q.Posterror.has_value());
+    EXPECT_EQ(q.Posterror->SqlCode(), -803);  // the server's own code reaches the caller
 
     QString told;
     q.OnPostError = [&](TDataSet *, const EDatabaseError &e, TDataAction &action) {
