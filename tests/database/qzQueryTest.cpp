@@ -367,6 +367,24 @@ TEST_F(QzQueryTest, ChangesInsideTheConnectionsTransactionWaitForItsEnd)
     EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 3")), QStringList{QStringLiteral("ringló")});
 }
 
+TEST_F(QzQueryTest, RunsInTheTransactionConnectionWhenOneIsGiven)
+{
+    TqzConnection *other = db.Clone();
+    ASSERT_TRUE(other->Connected());
+    other->startTransactionQz(QStringLiteral("QzQueryTest ---> 4. sor"));
+    TqzQuery q(nullptr, &db, QStringLiteral("SELECT ID, NEV FROM CIKK WHERE ID = 1"));
+    q.SetTransaction(other);
+    q.open();
+    EXPECT_EQ(q.Database(), other);
+    EXPECT_EQ(q.oldTransactionalDatabase(), &db);
+    q.Edit();
+    q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("birs"));
+    q.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 1")), QStringList{QStringLiteral("alma")});
+    other->commit();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NEV FROM CIKK WHERE ID = 1")), QStringList{QStringLiteral("birs")});
+}
+
 TEST_F(QzQueryTest, CsvExportWritesEveryRowAndStaysOnTheFirst)
 {
     QTemporaryDir dir;
