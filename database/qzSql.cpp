@@ -877,6 +877,9 @@ int TqzSQL::batchinput(TQZBatchInput *InputObject)
 void TqzSQL::BatchOutput(TQZBatchOutput *OutputObject)
 {
     try {
+        // Forward-only: the first row means opening afresh.
+        if (Active())
+            Close();
         Open();
         OutputObject->Columns = &fFields;
         OutputObject->ReadyFile();
