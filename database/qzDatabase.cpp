@@ -1,6 +1,7 @@
 #include "database/qzDatabase.h"
 
 #include "database/qzDatasetObjs.h"
+#include "database/qzQuery.h"
 #include "database/qzSql.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStrings.h"
@@ -38,6 +39,18 @@ std::unique_ptr<TqzSQL> TqzDatabase::createQzSQLAndOpen(QObject *AOwner, const Q
 {
     auto q = createQzSQL(AOwner, sqlStr);
     q->Open();
+    return q;
+}
+
+std::unique_ptr<TqzQuery> TqzDatabase::createQzQuery(QObject *, const QString &sqlStr)
+{
+    return std::make_unique<TqzQuery>(nullptr, this, sqlStr);
+}
+
+std::unique_ptr<TqzQuery> TqzDatabase::createQzQueryAndOpen(QObject *AOwner, const QString &sqlStr)
+{
+    auto q = createQzQuery(AOwner, sqlStr);
+    q->open();
     return q;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TqzSQL;
+class TqzQuery;
 
 class TqzDatabase : public TqzConnection
 {
@@ -25,6 +26,9 @@ public:
     // New statements on this connection without owner; the caller frees them.
     std::unique_ptr<TqzSQL> createQzSQL(QObject *AOwner, const QString &sqlStr);
     std::unique_ptr<TqzSQL> createQzSQLAndOpen(QObject *AOwner, const QString &sqlStr);
+    // New cached queries on this connection without owner; the caller frees them.
+    std::unique_ptr<TqzQuery> createQzQuery(QObject *AOwner, const QString &sqlStr);
+    std::unique_ptr<TqzQuery> createQzQueryAndOpen(QObject *AOwner, const QString &sqlStr);
 
     // The first field of the first row as an integer; the default on any failure or no row.
     int getInteger(const QString &sqlStr, int defaultValue);

@@ -4,6 +4,7 @@
 #include "database/qzDbStructureInfo.h"
 #include "foundation/qzBaseNoDbStringFuncs.h"
 #include "platform/rtl/rtlClock.h"
+#include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStrings.h"
 
@@ -601,19 +602,10 @@ void TqzSQL::describeFields()
 
 void TqzSQL::copyRow()
 {
+    // The whole value state at once: null, BCD and blob values stay exactly as read.
     const TFields &source = Statement().Fields();
-    for (int i = 0; i < source.Count() && i < fFields.Count(); ++i) {
-        const TField *from = source.Field(i);
-        TField *to = fFields.Field(i);
-        if (from->IsNull())
-            to->Clear();
-        else if (from->DataType() == ftBCD || from->DataType() == ftFMTBcd)
-            to->SetBcd(from->BcdUnscaled(), from->Size());
-        else if (from->DataType() == ftBlob || from->DataType() == ftBytes || from->DataType() == ftVarBytes)
-            to->SetBytes(from->AsBytes());
-        else
-            to->SetValue(from->AsVariant());
-    }
+    for (int i = 0; i < source.Count() && i < fFields.Count(); ++i)
+        fFields.Field(i)->RestoreValue(source.Field(i)->SaveValue());
 }
 
 void TqzSQL::Close()
@@ -769,4 +761,261 @@ void TqzSQL::validateParams(const QStringList &paramParserCommands)
             p->SetValue(TVariant::Null());
         }
     }
+}
+
+// ---- provider support ---------------------------------------------------------------------
+
+QString TqzSQL::PSGetKeyFields()
+{
+    if (!fPSGetKeyFieldsValue.isEmpty())
+        return fPSGetKeyFieldsValue;
+    if (!fDatabase || !fDatabase->DbStructureInfo())
+        return QString();
+    QString table;
+    for (int i = 0; i < fFields.Count(); ++i) {
+        const QString origin = fFields.Field(i)->OriginTable();
+        if (origin.isEmpty())
+            continue;
+        if (!table.isEmpty() && table != origin)
+            return QString();
+        table = origin;
+    }
+    if (table.isEmpty())
+        return QString();
+    auto it = fPrimaryKeys.find(table);
+    if (it == fPrimaryKeys.end()) {
+        QString key;
+        const auto indexes = fDatabase->DbStructureInfo()->getIndexDetailedDataset(table, true);
+        if (indexes)
+            for (const auto &index : *indexes)
+                if (index->PRIMARYKEY)
+                    key = index->FIELDS;
+        it = fPrimaryKeys.insert(table, key);
+    }
+    return it.value();
+}
+
+qint64 TqzSQL::PSExecuteStatement(const QString &ASQL, TParams &AParams)
+{
+    if (!fDatabase)
+        throw Exception(QStringLiteral("Qzsql psexecute statement!"));
+    SwitchToTransactionalDatabase(this);
+    TqzSQL statement(this, fDatabase, ASQL);
+    TParams &params = statement.Params();
+    for (int i = 0; i < AParams.Count(); ++i) {
+        const TParam *from = AParams.Param(i);
+        if (TParam *to = params.FindParam(from->Name()))
+            CopyParam(*from, *to);
+    }
+    return statement.executeSingleChange();
+}
+
+qint64 TqzSQL::executeSingleChange()
+{
+    TqzConnection *db = fDatabase;
+    if (db->LogOperations() != qzDlmNone) {
+        try {
+            db->debugLog(getSqlAndParams(), getSenderName(), dbopExecSql);
+        } catch (...) {
+        }
+    }
+    CreateTransactionLayerIfNotExists(true);
+    TFbTransaction *transaction = EffectiveTransaction(fEngineTransaction, db);
+    if (!transaction)
+        throw Exception(QStringLiteral("TqzSql : no transaction! \r") + fSqlText);
+    // Inside the caller's transaction the change gets a save point of its own.
+    const bool own = ftransactionLayerOwner == qztrl_own;
+    if (!own)
+        transaction->Start();
+    qint64 rows = 0;
+    try {
+        rows = Statement().Execute(*transaction);
+        if (rows > 1)
+            throw EDatabaseError(QStringLiteral("Update affected more than 1 record."));
+        if (!own)
+            transaction->Commit();
+    } catch (...) {
+        try {
+            transaction->Rollback();
+        } catch (...) {
+        }
+        CommitAndFreeTR(true);
+        throw;
+    }
+    CommitAndFreeTR(false);
+    return rows;
+}
+
+QStringList TqzSQL::PSGetTableColumns(const QString &table)
+{
+    if (!fDatabase || !fDatabase->DbStructureInfo())
+        return QStringList();
+    auto it = fTableColumns.find(table);
+    if (it == fTableColumns.end()) {
+        QStringList columns;
+        if (fDatabase->DbStructureInfo()->isTableExists(table))
+            fDatabase->DbStructureInfo()->getTableFieldNames(table, columns, false);
+        it = fTableColumns.insert(table, columns);
+    }
+    return it.value();
+}
+
+// ---- batch input and output -------------------------------------------------------------------
+
+int TqzSQL::batchinput(TQZBatchInput *InputObject)
+{
+    InputObject->Params = &Params();
+    InputObject->ReadyFile();
+    int executions = 0;
+    while (InputObject->ReadParameters()) {
+        ExecQuery();
+        ++executions;
+    }
+    return executions;
+}
+
+void TqzSQL::BatchOutput(TQZBatchOutput *OutputObject)
+{
+    try {
+        // Forward-only: the first row means opening afresh.
+        if (Active())
+            Close();
+        Open();
+        OutputObject->Columns = &fFields;
+        OutputObject->ReadyFile();
+        while (!Eof()) {
+            if (!OutputObject->WriteColumns())
+                break;
+            Next();
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+    Close();
+}
+
+TQZInputDelimitedFile::~TQZInputDelimitedFile() = default;
+
+void TQZInputDelimitedFile::SetFilename(const QString &value)
+{
+    if (value == FFilename)
+        return;
+    FFile.reset();
+    FFilename = value;
+}
+
+void TQZInputDelimitedFile::ReadyFile()
+{
+    if (ColDelimiter.isEmpty())
+        ColDelimiter = QStringLiteral("\t");
+    if (RowDelimiter.isEmpty())
+        RowDelimiter = QStringLiteral("\r\n");
+    FLookAhead = 0;
+    FEOF = false;
+    FFile.reset();
+    auto file = std::make_unique<QFile>(FFilename);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, file->errorString()));
+    FFile = std::move(file);
+    if (SkipTitles && Params) {
+        int ibytes = 1;
+        for (int i = 0; i < Params->Count() && ibytes != 0; ++i)
+            GetColumn(ibytes);
+        if (ibytes == 0)
+            FEOF = true;
+    }
+}
+
+bool TQZInputDelimitedFile::readByte(char &c)
+{
+    if (FLookAhead != 0) {
+        c = FLookAhead;
+        FLookAhead = 0;
+        return true;
+    }
+    return FFile && FFile->getChar(&c);
+}
+
+QByteArray TQZInputDelimitedFile::GetColumn(int &ibytes)
+{
+    QByteArray column;
+    char c;
+    while (readByte(c)) {
+        const QChar ch = QChar(static_cast<uchar>(c));
+        if (ColDelimiter.contains(ch)) {
+            ibytes = 1;
+        } else if (RowDelimiter.contains(ch)) {
+            ibytes = 2;
+        } else {
+            column.append(c);
+            continue;
+        }
+        if (c == '\r' && (ColDelimiter.contains(QLatin1Char('\n')) || RowDelimiter.contains(QLatin1Char('\n')))) {
+            char next;
+            if (readByte(next) && next != '\n')
+                FLookAhead = next;
+        }
+        return column;
+    }
+    ibytes = 0;
+    return column;
+}
+
+namespace {
+// A blob file named by a batch row: a plain file name, never a path, and no link
+// that leads out of the folder.
+QString BlobFileName(const QString &folder, const QString &name)
+{
+    const QString path = folder + name;
+    const QFileInfo file(path);
+    const QString canonicalFolder = file.dir().canonicalPath();
+    const QString canonicalFile = file.canonicalFilePath();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name == QLatin1String(".") || name == QLatin1String("..")
+        || (!canonicalFile.isEmpty() && QFileInfo(canonicalFile).dir().canonicalPath() != canonicalFolder))
+        throw Exception(QStringLiteral("Blob file name \"%1\" is not a file of the blob folder").arg(name));
+    return path;
+}
+} // namespace
+
+bool TQZInputDelimitedFile::ReadParameters()
+{
+    if (FEOF || !Params)
+        return false;
+    const int count = Params->Count();
+    int i = 0;
+    int ibytes = 1;
+    do {
+        const QByteArray bytes = GetColumn(ibytes);
+        if (ibytes == 0)
+            FEOF = true;
+        if (ibytes == 0 && bytes.isEmpty() && i == 0)
+            return false;  // nothing of a new row before the end
+        if (i < count) {
+            TParam *p = Params->Param(i);
+            const TFieldType type = p->DataType();
+            const bool text = type == ftString || type == ftWideString;
+            if (bytes.isEmpty() && ReadBlanksAsNull) {
+                p->SetValue(TVariant::Null());
+            } else if (ReadBlobFromFolder && (type == ftMemo || type == ftBlob)) {
+                QFile blob(BlobFileName(BlobFolder, Cp1250ToString(bytes)));
+                if (!blob.open(QIODevice::ReadOnly))
+                    throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(blob.fileName(), blob.errorString()));
+                const QByteArray content = blob.readAll();
+                if (type == ftBlob)
+                    p->SetAsBlob(content);
+                else
+                    p->SetAsMemo(Cp1250ToString(content));
+            } else if (!bytes.isEmpty()) {
+                p->SetValue(TVariant::FromString(Cp1250ToString(bytes)));
+            } else if (text) {
+                p->SetValue(TVariant::FromString(QString()));
+            } else {
+                p->SetValue(TVariant::Null());
+            }
+            ++i;
+        }
+    } while (ibytes == 1);
+    return !FEOF || i >= count;
 }

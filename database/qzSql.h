@@ -9,6 +9,8 @@
 #include "database/qzSqlObjects.h"
 #include "platform/fb/fbClient.h"
 
+#include <QFile>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -77,7 +79,7 @@ public:
     bool silentExecSql(const QString &sqlStr);
     void Open();
     void Close();
-    void SetActive(bool value);
+    void SetActive(bool value) override;
     bool Active() const override;
     bool Eof() const override;
     void Next() override;
@@ -102,8 +104,17 @@ public:
     bool qoStartTransaction = false;
     int MaxBlobSize() const { return 0; }
     void SetMaxBlobSize(int) {}
-    QString PSGetKeyFields() const { return fPSGetKeyFieldsValue; }
+    // The key fields given by SetPSGetKeyFieldsValue, else the primary key of the
+    // one table the result's columns come from.
+    QString PSGetKeyFields() override;
     void SetPSGetKeyFieldsValue(const QString &val) { fPSGetKeyFieldsValue = val; }
+    // Runs a provider's change through a statement of its own in a write layer.
+    qint64 PSExecuteStatement(const QString &ASQL, TParams &AParams) override;
+    QStringList PSGetTableColumns(const QString &table) override;
+
+    // ---- batch input and output ----
+    int batchinput(class TQZBatchInput *InputObject);
+    void BatchOutput(class TQZBatchOutput *OutputObject);
     TOnBeforeDataRowChangeHandler OnBeforeDataRowChange;
     TOnAfterDataRowChangeHandler OnAfterDataRowChange;
     QPointer<TqzConnection> oldTransactionalDatabase;
@@ -121,6 +132,8 @@ protected:
 private:
     void init();
     void checkParams();
+    // Runs a provider's change that may touch one row at most; more are undone.
+    qint64 executeSingleChange();
     void copyRow();
     void describeFields();
     void detachFromDatabase();
@@ -148,4 +161,64 @@ private:
     bool fOpen = false;
     bool fEof = true;
     bool fSingletonRow = false;
+    QHash<QString, QStringList> fTableColumns;
+    QHash<QString, QString> fPrimaryKeys;
+};
+
+// ---- batch input and output ----
+
+// The root of batch readers and writers: a file name, the statement's
+// parameters handed to a reader, the result's fields handed to a writer.
+class TQZBatch
+{
+public:
+    virtual ~TQZBatch() = default;
+    const QString &Filename() const { return FFilename; }
+    virtual void SetFilename(const QString &value) = 0;
+    virtual void ReadyFile() = 0;
+    TFields *Columns = nullptr;
+    TParams *Params = nullptr;
+
+protected:
+    QString FFilename;
+};
+
+class TQZBatchInput : public TQZBatch
+{
+public:
+    // Fills every parameter from the next row; false when there is none.
+    virtual bool ReadParameters() = 0;
+};
+
+class TQZBatchOutput : public TQZBatch
+{
+public:
+    // Writes the current row; false stops the run.
+    virtual bool WriteColumns() = 0;
+};
+
+// Rows of delimited text in code page 1250, one column per parameter.
+class TQZInputDelimitedFile : public TQZBatchInput
+{
+public:
+    ~TQZInputDelimitedFile() override;
+    void SetFilename(const QString &value) override;
+    void ReadyFile() override;
+    bool ReadParameters() override;
+    // The next column's bytes; ibytes: 1 column delimiter, 2 row delimiter, 0 end of file.
+    QByteArray GetColumn(int &ibytes);
+
+    bool ReadBlobFromFolder = false;
+    // Put before blob file names as it is; a name must stay inside this folder.
+    QString BlobFolder;
+    QString ColDelimiter = QStringLiteral("\t");
+    QString RowDelimiter = QStringLiteral("\r\n");
+    bool ReadBlanksAsNull = false;
+    bool SkipTitles = false;
+
+private:
+    bool readByte(char &c);
+    bool FEOF = false;
+    std::unique_ptr<QFile> FFile;
+    char FLookAhead = 0;
 };

@@ -1,6 +1,6 @@
 #include "rates/CurrencyObjects.h"
 
-#include "database/qzSql.h"
+#include "database/qzQuery.h"
 #include "platform/rtl/rtlExceptions.h"
 
 namespace {
@@ -52,14 +52,14 @@ QList<QPair<QString, TVariant>> TCurrencyObject::WriteToDatabaseParams() const
 
 void TCurrencyObject::WriteToDatabase(TqzConnection *ADatabase, TqzConnection *ATransaction) const
 {
-    TqzSQL query(nullptr);
+    TqzQuery query(nullptr);
     query.SetDatabase(ADatabase);
     query.SetTransaction(ATransaction ? ATransaction : ADatabase);
     try {
         query.SetSQLText(WriteToDatabaseSQL);
         for (const auto &[name, value] : WriteToDatabaseParams())
             query.ParamByName(name)->SetValue(value);
-        query.ExecSQL(false);
+        query.execSQL(false);
     } catch (...) {
         query.ClearSQL();
         throw;

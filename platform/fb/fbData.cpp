@@ -145,15 +145,30 @@ QByteArray TField::AsBytes() const
     return fValue.AsString().toUtf8();
 }
 
+void TField::Changing()
+{
+    if (fDataSet)
+        fDataSet->FieldChanging(this);
+}
+
+void TField::Changed()
+{
+    if (fDataSet)
+        fDataSet->FieldChanged(this);
+}
+
 void TField::Clear()
 {
+    Changing();
     fValue = TVariant::Null();
     fBytes.clear();
     fBcd = 0;
+    Changed();
 }
 
 void TField::SetValue(const TVariant &value)
 {
+    Changing();
     fValue = value.IsEmpty() ? TVariant::Null() : value;
     fBytes.clear();
     if ((fDataType == ftBCD || fDataType == ftFMTBcd) && !fValue.IsNull()) {
@@ -162,22 +177,27 @@ void TField::SetValue(const TVariant &value)
             throw EConvertError(QStringLiteral("'%1' does not fit the field %2").arg(fValue.AsString(), fFieldName));
         fBcd = static_cast<qint64>(std::llround(scaled));
     }
+    Changed();
 }
 
 void TField::SetBytes(const QByteArray &bytes)
 {
+    Changing();
     fBytes = bytes;
     fValue = TVariant::FromString(QString::fromLatin1(bytes));
+    Changed();
 }
 
 void TField::SetBcd(qint64 unscaled, int scale)
 {
+    Changing();
     fBcd = unscaled;
     fBytes.clear();
     // The exact integer is kept; the variant carries the nearest double, or a
     // currency when four decimals hold the value.
     const double v = static_cast<double>(unscaled) / Pow10(scale);
     fValue = scale <= 4 ? TVariant::FromCurrency(v) : TVariant::FromDouble(v);
+    Changed();
 }
 
 // ---- TFields -----------------------------------------------------------------
@@ -203,6 +223,17 @@ TField *TFields::Add(std::unique_ptr<TField> field)
     return fItems.back().get();
 }
 
+TField *TFields::AddCopyOf(const TField &field)
+{
+    auto copy = std::make_unique<TField>(field.FieldName(), field.DataType(), field.Size());
+    copy->SetPrecision(field.Precision());
+    copy->SetRequired(field.Required());
+    copy->SetReadOnly(field.ReadOnly());
+    copy->SetFieldKind(field.FieldKind());
+    copy->SetOrigin(field.OriginTable(), field.OriginField());
+    return Add(std::move(copy));
+}
+
 // ---- TParam ------------------------------------------------------------------
 
 namespace {
@@ -225,6 +256,7 @@ TFieldType TypeOfVariant(const TVariant &v)
 
 void TParam::SetValue(const TVariant &value)
 {
+    fBound = true;
     fValue = value;
     fBytes.clear();
     if (fDataType == ftUnknown)
@@ -233,25 +265,27 @@ void TParam::SetValue(const TVariant &value)
 
 void TParam::Clear()
 {
+    fBound = false;
     fValue = TVariant::Null();
     fBytes.clear();
 }
 
-void TParam::SetAsString(const QString &v) { fDataType = ftString; fValue = TVariant::FromString(v); fBytes.clear(); }
-void TParam::SetAsFixedChar(const QString &v) { fDataType = ftFixedChar; fValue = TVariant::FromString(v); fBytes.clear(); }
-void TParam::SetAsSmallInt(qint16 v) { fDataType = ftSmallint; fValue = TVariant::FromSmallInt(v); fBytes.clear(); }
-void TParam::SetAsInteger(qint32 v) { fDataType = ftInteger; fValue = TVariant::FromInteger(v); fBytes.clear(); }
-void TParam::SetAsLargeInt(qint64 v) { fDataType = ftLargeint; fValue = TVariant::FromInt64(v); fBytes.clear(); }
-void TParam::SetAsFloat(double v) { fDataType = ftFloat; fValue = TVariant::FromDouble(v); fBytes.clear(); }
-void TParam::SetAsCurrency(double v) { fDataType = ftCurrency; fValue = TVariant::FromCurrency(v); fBytes.clear(); }
-void TParam::SetAsBoolean(bool v) { fDataType = ftBoolean; fValue = TVariant::FromBoolean(v); fBytes.clear(); }
-void TParam::SetAsDate(TDateTime v) { fDataType = ftDate; fValue = TVariant::FromDate(v); fBytes.clear(); }
-void TParam::SetAsTime(TDateTime v) { fDataType = ftTime; fValue = TVariant::FromDate(v); fBytes.clear(); }
-void TParam::SetAsDateTime(TDateTime v) { fDataType = ftDateTime; fValue = TVariant::FromDate(v); fBytes.clear(); }
-void TParam::SetAsMemo(const QString &v) { fDataType = ftMemo; fValue = TVariant::FromString(v); fBytes.clear(); }
+void TParam::SetAsString(const QString &v) { fBound = true; fDataType = ftString; fValue = TVariant::FromString(v); fBytes.clear(); }
+void TParam::SetAsFixedChar(const QString &v) { fBound = true; fDataType = ftFixedChar; fValue = TVariant::FromString(v); fBytes.clear(); }
+void TParam::SetAsSmallInt(qint16 v) { fBound = true; fDataType = ftSmallint; fValue = TVariant::FromSmallInt(v); fBytes.clear(); }
+void TParam::SetAsInteger(qint32 v) { fBound = true; fDataType = ftInteger; fValue = TVariant::FromInteger(v); fBytes.clear(); }
+void TParam::SetAsLargeInt(qint64 v) { fBound = true; fDataType = ftLargeint; fValue = TVariant::FromInt64(v); fBytes.clear(); }
+void TParam::SetAsFloat(double v) { fBound = true; fDataType = ftFloat; fValue = TVariant::FromDouble(v); fBytes.clear(); }
+void TParam::SetAsCurrency(double v) { fBound = true; fDataType = ftCurrency; fValue = TVariant::FromCurrency(v); fBytes.clear(); }
+void TParam::SetAsBoolean(bool v) { fBound = true; fDataType = ftBoolean; fValue = TVariant::FromBoolean(v); fBytes.clear(); }
+void TParam::SetAsDate(TDateTime v) { fBound = true; fDataType = ftDate; fValue = TVariant::FromDate(v); fBytes.clear(); }
+void TParam::SetAsTime(TDateTime v) { fBound = true; fDataType = ftTime; fValue = TVariant::FromDate(v); fBytes.clear(); }
+void TParam::SetAsDateTime(TDateTime v) { fBound = true; fDataType = ftDateTime; fValue = TVariant::FromDate(v); fBytes.clear(); }
+void TParam::SetAsMemo(const QString &v) { fBound = true; fDataType = ftMemo; fValue = TVariant::FromString(v); fBytes.clear(); }
 
 void TParam::SetAsBlob(const QByteArray &v)
 {
+    fBound = true;
     fDataType = ftBlob;
     fBytes = v;
     fValue = TVariant::FromString(QString::fromLatin1(v));
@@ -313,6 +347,19 @@ void TParams::Rebuild(const QStringList &names)
 TDataSet::TDataSet() : fFields(this), fAggFields(this) {}
 
 TDataSet::~TDataSet() = default;
+
+void TDataSet::SetActive(bool value)
+{
+    (void)value;
+    DatabaseError(QStringLiteral("Operation not supported"), this);
+}
+
+qint64 TDataSet::PSExecuteStatement(const QString &sql, TParams &params)
+{
+    (void)sql;
+    (void)params;
+    DatabaseError(QStringLiteral("Operation not supported"), this);
+}
 
 int TDataSet::MoveBy(int distance)
 {

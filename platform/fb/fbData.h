@@ -30,6 +30,19 @@ bool IsStringFieldType(TFieldType type);
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
 class TDataSet;
+class TParams;
+
+// The value state of a field, as a cached data set keeps it per row.
+struct TFieldValue
+{
+    TVariant Value;
+    QByteArray Bytes;
+    qint64 Bcd = 0;
+    bool operator==(const TFieldValue &other) const
+    {
+        return Value == other.Value && Bytes == other.Bytes && Bcd == other.Bcd;
+    }
+};
 
 // One column of a data set: its description and the value of the current row.
 class TField
@@ -82,13 +95,27 @@ public:
     // BCD value kept exact: the unscaled integer and the scale (digits after the point).
     qint64 BcdUnscaled() const { return fBcd; }
 
+    // The setters tell the data set (TDataSet::FieldChanging / FieldChanged), so a
+    // cached data set can refuse writes outside editing and track empty values.
     void Clear();
     void SetValue(const TVariant &value);
     void SetBytes(const QByteArray &bytes);
     void SetBcd(qint64 unscaled, int scale);
+    void SetAsString(const QString &value) { SetValue(TVariant::FromString(value)); }
+
+    // The whole value state, read and restored without telling the data set.
+    TFieldValue SaveValue() const { return TFieldValue{fValue, fBytes, fBcd}; }
+    void RestoreValue(const TFieldValue &value)
+    {
+        fValue = value.Value;
+        fBytes = value.Bytes;
+        fBcd = value.Bcd;
+    }
 
 private:
     friend class TFields;
+    void Changing();
+    void Changed();
     QString fFieldName;
     TFieldType fDataType;
     int fSize;
@@ -120,6 +147,8 @@ public:
     // Case-insensitive (ASCII) search; nullptr when missing.
     TField *FindField(const QString &name) const;
     TField *Add(std::unique_ptr<TField> field);
+    // A new field with the same description (name, type, size, flags, origin).
+    TField *AddCopyOf(const TField &field);
     void Clear() { fItems.clear(); }
 
 private:
@@ -142,6 +171,10 @@ public:
     // Takes the type from the value when none is chosen yet.
     void SetValue(const TVariant &value);
     const QByteArray &Bytes() const { return fBytes; }
+    // Set by every value setter, cleared by Clear; a master data set fills only
+    // the parameters that are not bound.
+    bool Bound() const { return fBound; }
+    void SetBound(bool bound) { fBound = bound; }
 
     void Clear();
     void SetAsString(const QString &v);
@@ -171,6 +204,7 @@ private:
     TFieldType fDataType = ftUnknown;
     TVariant fValue;
     QByteArray fBytes;
+    bool fBound = false;
 };
 
 // The parameters of a statement, one per distinct name, in order of first use.
@@ -213,6 +247,8 @@ public:
     virtual bool Active() const = 0;
     virtual bool Eof() const = 0;
     virtual void Next() = 0;
+    // Opens or closes; data sets that open otherwise raise.
+    virtual void SetActive(bool value);
     // Moves up to `distance` rows forward; returns the rows actually moved.
     int MoveBy(int distance);
 
@@ -222,6 +258,23 @@ public:
     {
         (void)field;
         return false;
+    }
+
+    // Called by a field's setters before and after its value changes.
+    virtual void FieldChanging(TField *field) { (void)field; }
+    virtual void FieldChanged(TField *field) { (void)field; }
+
+    // ---- what a data-set provider asks of its source ----
+    // Runs a statement with parameters; returns the rows it changed.
+    virtual qint64 PSExecuteStatement(const QString &sql, TParams &params);
+    // The key fields, separated by ";"; empty when none are known.
+    virtual QString PSGetKeyFields() { return QString(); }
+    // The writable columns of a table as the database names them; empty when the
+    // table is unknown.
+    virtual QStringList PSGetTableColumns(const QString &table)
+    {
+        (void)table;
+        return QStringList();
     }
 
     TField *FindField(const QString &name) const { return fFields.FindField(name); }

@@ -122,3 +122,11 @@ QString JoinListText(const QStringList &lines, const QString &lineBreak)
     }
     return text;
 }
+
+QString UpperCaseUnits(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        c = c.toUpper();
+    return result;
+}

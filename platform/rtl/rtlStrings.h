@@ -13,6 +13,9 @@ QString TrimRight(const QString &text);
 // Upper/lower-cases the ASCII letters only; the length never changes.
 QString UpperCaseAscii(const QString &text);
 QString LowerCaseAscii(const QString &text);
+// Every letter upper-cased, accented ones too, one UTF-16 unit at a time, so the
+// length never changes.
+QString UpperCaseUnits(const QString &text);
 QChar UpCaseAscii(QChar c);
 // Comparison after ASCII upper-casing; CompareText gives <0, 0, >0.
 bool SameText(const QString &a, const QString &b);
