@@ -829,7 +829,8 @@ qint64 TqzSQL::executeSingleChange()
         transaction->Start();
     qint64 rows = 0;
     try {
-        rows = Statement().Execute(*transaction);
+        Statement().Execute(*transaction);
+        rows = Statement().RowsAffected();
         if (rows > 1)
             throw EDatabaseError(QStringLiteral("Update affected more than 1 record."));
         if (!own)
