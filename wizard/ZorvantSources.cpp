@@ -58,14 +58,10 @@ TFormatSettings ZorvantFormatSettings(const TFormatSettings &base)
     s.TimePMString = QStringLiteral("du");
     s.ShortTimeFormat = QStringLiteral("hh:mm");
     s.LongTimeFormat = QStringLiteral("hh:mm:ss");
-    s.ShortMonthNames = {QStringLiteral("jan."), QStringLiteral("febr."), QStringLiteral("márc."),
-                         QStringLiteral("ápr."), QStringLiteral("máj."), QStringLiteral("jún."),
-                         QStringLiteral("júl."), QStringLiteral("aug."), QStringLiteral("szept."),
-                         QStringLiteral("okt."), QStringLiteral("nov."), QStringLiteral("dec.")};
-    s.LongMonthNames = {QStringLiteral("január"), QStringLiteral("február"), QStringLiteral("március"),
-                        QStringLiteral("április"), QStringLiteral("május"), QStringLiteral("június"),
-                        QStringLiteral("július"), QStringLiteral("augusztus"), QStringLiteral("szeptember"),
-                        QStringLiteral("október"), QStringLiteral("november"), QStringLiteral("december")};
+    // The month names are those of a Hungarian desktop; the day names are the wizard's own.
+    const TFormatSettings hungarian = TFormatSettings::Hungarian();
+    s.ShortMonthNames = hungarian.ShortMonthNames;
+    s.LongMonthNames = hungarian.LongMonthNames;
     s.ShortDayNames = {QStringLiteral("Vas"), QStringLiteral("Hét"), QStringLiteral("Kedd"), QStringLiteral("Szer"),
                        QStringLiteral("Csüt"), QStringLiteral("Pén"), QStringLiteral("Szom")};
     s.LongDayNames = {QStringLiteral("Vasárnap"), QStringLiteral("Hétfô"), QStringLiteral("Kedd"),
