@@ -2,6 +2,7 @@
 #include "wizard/ZorvantSources.h"
 #include "wizard/ZorvantStartup.h"
 
+#include "foundation/qzDbBrowser2Defaults.h"
 #include "foundation/qzFirebirdServerType.h"
 #include "foundation/qzNoDBServerSettings.h"
 #include "foundation/qzNoDbGlobals.h"
@@ -250,4 +251,25 @@ TEST(ZorvantSources, ListItemsAndSections)
     EXPECT_EQ(ZorvantSource(4).ReviewSection, S("Kereskedelmi és HitelBank"));
     EXPECT_THROW(ZorvantSource(9), EListError);
     EXPECT_THROW(ZorvantSource(-1), EListError);
+}
+
+TEST_F(StartupTest, TestMarkerBesideTheProgram)
+{
+    struct Case {
+        const char *file;
+        bool on;
+    } cases[] = {{"teszt.zorvant", true}, {"teszt.zorvant2026", false}, {nullptr, false}};
+    for (const Case &c : cases) {
+        if (c.file)
+            WriteFileBytes(Path(QString::fromLatin1(c.file)), "");
+        SetArguments({});
+        QString message;
+        ASSERT_EQ(RunZorvantStartup(message), ZorvantExitFinished) << message.toStdString();
+        ASSERT_NE(Browser2Options, nullptr);
+        EXPECT_EQ(Browser2Options->allowDataModificationInSqlEditor, c.on) << (c.file ? c.file : "none");
+        EXPECT_EQ(Browser2Options->enablePopupMenuItems.SqlEditor, c.on) << (c.file ? c.file : "none");
+        DoneZorvantUnits();
+        if (c.file)
+            QFile::remove(Path(QString::fromLatin1(c.file)));
+    }
 }
