@@ -5,11 +5,13 @@
 // Without a display the program runs on Qt's offscreen platform. Exit codes:
 // 0 finished, 1 ended on the error page, 2 could not start.
 
+#include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
 #include "wizard/ZorvantParams.h"
 #include "wizard/ZorvantStartup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -22,6 +24,21 @@ void ChooseOffscreenWithoutDisplay()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Qt wants a runtime folder of this user; without one it warns on standard error,
+// which an unattended run keeps for its own messages.
+void ChooseRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    try {
+        QString folder = PrivateTempDir();
+        folder.chop(1);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    } catch (...) {
+        // Qt then picks a folder of its own.
+    }
 }
 
 bool HasScreen()
@@ -57,6 +74,7 @@ int main(int argc, char **argv)
 {
     CaptureCommandLine(argc, argv);
     ChooseOffscreenWithoutDisplay();
+    ChooseRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromLatin1(ZorvantApplicationTitle));
 
