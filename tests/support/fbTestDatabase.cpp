@@ -83,8 +83,26 @@ QStringList TFbTestDatabase::ConnectionParams(const QString &characterSet) const
 
 void TFbTestDatabase::Execute(const QStringList &statements)
 {
+    ExecuteStatements(ConnectionParams(), statements);
+}
+
+void TFbTestDatabase::LoadBusinessTables(bool withSeedRows)
+{
+    Execute(BusinessTablesDdl());
+    if (withSeedRows)
+        Execute(BusinessTablesSeedRows());
+}
+
+void TFbTestDatabase::CreateUser(const QString &name, const QString &password)
+{
+    CreateServerUser(ConnectionParams(), name, password);
+    fUsers << name;
+}
+
+void ExecuteStatements(const QStringList &connectionParams, const QStringList &statements)
+{
     TFbAttachment att;
-    att.Attach(ConnectionParams());
+    att.Attach(connectionParams);
     TFbTransaction tr(att);
     for (const QString &sql : statements) {
         tr.Start();
@@ -99,25 +117,20 @@ void TFbTestDatabase::Execute(const QStringList &statements)
     att.Detach();
 }
 
-void TFbTestDatabase::LoadBusinessTables(bool withSeedRows)
+void CreateServerUser(const QStringList &connectionParams, const QString &name, const QString &password)
 {
-    Execute(BusinessTablesDdl());
-    if (withSeedRows)
-        Execute(BusinessTablesSeedRows());
-}
-
-void TFbTestDatabase::CreateUser(const QString &name, const QString &password)
-{
-    // Names are the tests' own identifiers; the password goes in as a quoted literal.
+    // Names are the callers' own identifiers; the password goes in as a quoted literal.
     QString quoted = password;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    Execute({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(name, quoted)});
-    fUsers << name;
-    Execute({QStringLiteral("GRANT CREATE TABLE TO USER %1").arg(name),
-             QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
-                            "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 INTO :T DO "
-                            "EXECUTE STATEMENT 'GRANT ALL ON \"' || T || '\" TO USER %1'; END")
-                 .arg(name)});
+    ExecuteStatements(connectionParams,
+                      {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(name, quoted)});
+    ExecuteStatements(
+        connectionParams,
+        {QStringLiteral("GRANT CREATE TABLE TO USER %1").arg(name),
+         QStringLiteral("EXECUTE BLOCK AS DECLARE T VARCHAR(63); BEGIN "
+                        "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 INTO :T DO "
+                        "EXECUTE STATEMENT 'GRANT ALL ON \"' || T || '\" TO USER %1'; END")
+             .arg(name)});
 }
 
 QStringList BusinessTablesDdl()

@@ -55,7 +55,13 @@ private:
     QStringList fUsers;
 };
 
-// The business system's tables as the tests use them, one statement per item.
+// Runs statements one by one on the database of the connection parameters, each committed.
+void ExecuteStatements(const QStringList &connectionParams, const QStringList &statements);
+// A server user (Srp) with the given password who may read and write every table
+// that exists now in that database and create tables.
+void CreateServerUser(const QStringList &connectionParams, const QString &name, const QString &password);
+
+// The business system's tables as the tests and the demo database use them, one statement per item.
 QStringList BusinessTablesDdl();
 QStringList BusinessTablesSeedRows();
 

@@ -1,0 +1,72 @@
+// The zorvant program, copied into a folder of its own with its ini files, as
+// the business system starts it.
+
+#include "tests/foundation/zvTestFiles.h"
+#include "tests/support/testCoreApp.h"
+#include "tests/support/zvQtPrinters.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        ASSERT_TRUE(fDir.isValid());
+        // Copied, not linked: the program's folder is that of its real file.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_ZORVANT_PROGRAM), Path(QStringLiteral("zorvant"))));
+        QFile::setPermissions(Path(QStringLiteral("zorvant")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Path(const QString &name) const { return fDir.path() + QLatin1Char('/') + name; }
+
+    // Runs the copy without a display; exit code, and standard error.
+    int Run(const QStringList &arguments, QString &errors)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(env);
+        process.start(Path(QStringLiteral("zorvant")), arguments);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QTemporaryDir fDir;
+};
+} // namespace
+
+TEST_F(ProgramTest, WithoutTheSettingsFileItCannotStart)
+{
+    for (const QStringList &arguments : {QStringList{QStringLiteral("/dC:\\DATA\\FIRM.FDB"), QStringLiteral("/silent")},
+                                         QStringList{QStringLiteral("/dC:\\DATA\\FIRM.FDB")}}) {
+        QString errors;
+        EXPECT_EQ(Run(arguments, errors), 2);
+        EXPECT_EQ(errors, QStringLiteral("zorvant: GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn "
+                                         "> NOT fileExists( vrelIniFn ) > ")
+                              + Path(QStringLiteral("vrel2026.ini")) + QLatin1Char('\n'));
+    }
+}
+
+TEST_F(ProgramTest, StartsWithTheSettingsFileAndNeverPrintsThePassword)
+{
+    WriteFileBytes(Path(QStringLiteral("vrel2026.ini")),
+                   "[Local InterBase]\r\nUse=0\r\nPath=C:\\DATA\\FIRM.FDB\r\nfbprior=fb40\r\n");
+    QString errors;
+    const int code = Run({QStringLiteral("/dC:\\DATA\\FIRM.FDB"), QStringLiteral("/psecret-pw"),
+                          QStringLiteral("/silent"), QStringLiteral("/botp")},
+                         errors);
+    // Until the wizard form is built the program stops after its start-up.
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("zorvant: start-up finished"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("source: OTP"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("secret-pw"))) << errors.toStdString();
+}
