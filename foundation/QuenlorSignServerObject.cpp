@@ -35,20 +35,6 @@ TSignAddresses &Addresses()
     return addresses;
 }
 
-bool SetAddress(QString &target, const QString &address, const QString &builtIn,
-                QString (*normalize)(const QString &))
-{
-    if (Trim(address).isEmpty()) {
-        target = builtIn;
-        return true;
-    }
-    const QString normalized = normalize(address);
-    if (normalized.isEmpty())
-        return false;
-    target = normalized;
-    return true;
-}
-
 // Diagnostic line, only when the switch file exists in the program's folder.
 void SignLog(const QString &text)
 {
@@ -82,12 +68,12 @@ QString SignOrderPage() { return Addresses().OrderPage; }
 
 bool SetSignServiceBase(const QString &address)
 {
-    return SetAddress(Addresses().Service, address, DefaultSignServiceBase, NormalizeBaseAddress);
+    return AssignWebAddress(Addresses().Service, address, DefaultSignServiceBase, NormalizeBaseAddress);
 }
 
 bool SetSignOrderPage(const QString &address)
 {
-    return SetAddress(Addresses().OrderPage, address, DefaultSignOrderPage, NormalizePageAddress);
+    return AssignWebAddress(Addresses().OrderPage, address, DefaultSignOrderPage, NormalizePageAddress);
 }
 
 void LoadSignServiceAddresses(const QString &iniFileName)

@@ -38,6 +38,20 @@ QString NormalizePageAddress(const QString &address)
     return WebUrl(text).isValid() ? text : QString();
 }
 
+bool AssignWebAddress(QString &target, const QString &address, const QString &builtIn,
+                      QString (*normalize)(const QString &))
+{
+    if (Trim(address).isEmpty()) {
+        target = builtIn;
+        return true;
+    }
+    const QString normalized = normalize(address);
+    if (normalized.isEmpty())
+        return false;
+    target = normalized;
+    return true;
+}
+
 QString ReadWebAddress(const TIniFile &ini, const QString &key, QString (*normalize)(const QString &))
 {
     const QString value = ini.ReadString(WebAddressSection, key, QString());

@@ -15,6 +15,11 @@ QString NormalizeBaseAddress(const QString &address);
 // an empty text when `address` is not one.
 QString NormalizePageAddress(const QString &address);
 
+// Sets `target` to the address passed through `normalize`, or to `builtIn` for an
+// empty text; an address that `normalize` refuses gives false and `target` stays.
+bool AssignWebAddress(QString &target, const QString &address, const QString &builtIn,
+                      QString (*normalize)(const QString &));
+
 // The address of `key` in [Web Addresses] passed through `normalize`; an empty
 // text when the key is missing or empty. An address that `normalize` refuses
 // raises an Exception naming the key, so a mistyped setting never sends a

@@ -1,7 +1,6 @@
 #include "rates/RateSourceAddresses.h"
 
 #include "platform/ini/iniFile.h"
-#include "platform/rtl/rtlStrings.h"
 
 namespace {
 
@@ -18,19 +17,6 @@ TAddresses &Addresses()
     return addresses;
 }
 
-bool SetAddress(QString &target, const QString &address, const QString &builtIn)
-{
-    if (Trim(address).isEmpty()) {
-        target = builtIn;
-        return true;
-    }
-    const QString normalized = NormalizeBaseAddress(address);
-    if (normalized.isEmpty())
-        return false;
-    target = normalized;
-    return true;
-}
-
 } // namespace
 
 QString MNBServiceBase() { return Addresses().MNBService; }
@@ -39,17 +25,17 @@ QString ECBDataServiceBase() { return Addresses().ECBDataService; }
 
 bool SetMNBServiceBase(const QString &address)
 {
-    return SetAddress(Addresses().MNBService, address, DefaultMNBServiceBase);
+    return AssignWebAddress(Addresses().MNBService, address, DefaultMNBServiceBase, NormalizeBaseAddress);
 }
 
 bool SetECBRatesBase(const QString &address)
 {
-    return SetAddress(Addresses().ECBRates, address, DefaultECBRatesBase);
+    return AssignWebAddress(Addresses().ECBRates, address, DefaultECBRatesBase, NormalizeBaseAddress);
 }
 
 bool SetECBDataServiceBase(const QString &address)
 {
-    return SetAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase);
+    return AssignWebAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase, NormalizeBaseAddress);
 }
 
 void ResetRateSourceAddresses() { Addresses() = TAddresses(); }

@@ -50,17 +50,6 @@ bool IsDigits(const QString &text)
     return true;
 }
 
-// No exception leaves a button handler: it is shown and the window carries on.
-template <typename Action>
-void Guarded(Action action)
-{
-    try {
-        action();
-    } catch (const std::exception &e) {
-        ReportPreviewErrorMessage(ExceptionMessage(e));
-    }
-}
-
 void OpenWithDesktop(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
@@ -167,7 +156,7 @@ void TqzReportPreview::SaveReportQuenlor()
 
 void TqzReportPreview::ModalPreviewClosed()
 {
-    Guarded([this] { SaveReportQuenlor(); });
+    SaveReportQuenlor();
 }
 
 TqzReportPreviewForm::TqzReportPreviewForm(std::shared_ptr<TReportPages> pages, QWidget *parent)
@@ -176,7 +165,7 @@ TqzReportPreviewForm::TqzReportPreviewForm(std::shared_ptr<TReportPages> pages, 
     Preview()->SetPages(std::move(pages));
 
     SignPDFb = AddButton(QStringLiteral("PDF aláírás"), QStringLiteral("SignPDFb"));
-    connect(SignPDFb, &QToolButton::clicked, this, [this] { Guarded([this] { SignPDFbClick(); }); });
+    connect(SignPDFb, &QToolButton::clicked, this, [this] { RunGuardedHandler([this] { SignPDFbClick(); }); });
 
     PopupQuenlor = new QMenu(this);
     PopupQuenlor->setObjectName(QStringLiteral("PopupQuenlor"));

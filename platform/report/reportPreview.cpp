@@ -12,11 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// No exception leaves a button handler: it is shown and the window carries on.
-template <typename Action>
-void Guarded(Action action)
+void RunGuardedHandler(const std::function<void()> &action)
 {
     try {
         action();
@@ -24,8 +20,6 @@ void Guarded(Action action)
         ShowGuiMessage(ExceptionMessage(e));
     }
 }
-
-} // namespace
 
 TReportPreview::TReportPreview(QWidget *parent)
     : QScrollArea(parent), fPdfExport(std::make_unique<TReportPdfExport>())
@@ -109,9 +103,9 @@ TReportPreviewWindow::TReportPreviewWindow(TReportPreview *preview, QWidget *par
     layout->addWidget(fPreview, 1);
     fPrintButton = AddButton(QStringLiteral("Nyomtatás"), QStringLiteral("PrintButton"));
     fPdfButton = AddButton(QStringLiteral("PDF"), QStringLiteral("PdfButton"));
-    connect(fPrintButton, &QToolButton::clicked, this, [this] { Guarded([this] { fPreview->Print(); }); });
+    connect(fPrintButton, &QToolButton::clicked, this, [this] { RunGuardedHandler([this] { fPreview->Print(); }); });
     connect(fPdfButton, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
+        RunGuardedHandler([this] {
             if (fPreview->PdfExport())
                 fPreview->Export(*fPreview->PdfExport());
         });
@@ -134,6 +128,6 @@ QToolButton *TReportPreviewWindow::AddButton(const QString &caption, const QStri
 int TReportPreviewWindow::ShowModal()
 {
     const int result = exec();
-    fPreview->ModalPreviewClosed();
+    RunGuardedHandler([this] { fPreview->ModalPreviewClosed(); });
     return result;
 }

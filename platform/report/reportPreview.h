@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QToolBar;
@@ -14,6 +15,10 @@ class QToolButton;
 class QVBoxLayout;
 class TReportPages;
 class TReportPdfExport;
+
+// Runs a handler of the preview's buttons: an exception is shown through the
+// message sink and goes no further, so none crosses the event loop.
+void RunGuardedHandler(const std::function<void()> &action);
 
 class TReportPreview : public QScrollArea
 {
@@ -71,7 +76,8 @@ public:
     QToolButton *PrintButton() const { return fPrintButton; }
     QToolButton *PdfButton() const { return fPdfButton; }
 
-    // Shows the window modally; afterwards the preview's ModalPreviewClosed.
+    // Shows the window modally; afterwards the preview's ModalPreviewClosed
+    // (its exceptions are shown).
     int ShowModal();
 
 protected:

@@ -7,6 +7,7 @@
 #include "platform/report/reportExport.h"
 #include "platform/report/reportPages.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "tests/foundation/zvTestFiles.h"
 #include "tests/support/httpStandIn.h"
 #include "tests/support/zvQtPrinters.h"
 
@@ -68,19 +69,6 @@ std::shared_ptr<TReportPages> MakeReport(int count)
         painter.drawText(QRectF(50, 800, 495, 14), Qt::AlignRight, QStringLiteral("%1. oldal").arg(i + 1));
     }
     return pages;
-}
-
-QByteArray FileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 QByteArray Inflate(const QByteArray &data, uLongf expectedSize)
@@ -218,7 +206,7 @@ TEST_F(ReportPreviewTest, ArchiveNumbering)
     for (const auto &c : cases) {
         QTemporaryDir dir;
         for (const QString &name : c.files)
-            WriteBytes(dir.filePath(name), "x");
+            WriteFileBytes(dir.filePath(name), "x");
         EXPECT_EQ(HighestReportArchiveNumber(dir.path() + QLatin1Char('/'), QStringLiteral("Kivonat")), c.highest)
             << c.files.join(QLatin1Char(' ')).toStdString();
     }
@@ -227,7 +215,7 @@ TEST_F(ReportPreviewTest, ArchiveNumbering)
 TEST_F(ReportPreviewTest, ArchiveCopyFilesAndTheirBytes)
 {
     for (const char *name : {"Fokonyvikivonat_001.fpz", "Fokonyvikivonat_007.fpz", "Masik_003.fpz"})
-        WriteBytes(fFolder + QString::fromLatin1(name), "old");
+        WriteFileBytes(fFolder + QString::fromLatin1(name), "old");
     // A copy numbered 008 taken by another program meanwhile (a folder the scan passes over).
     ASSERT_TRUE(QDir(fFolder).mkdir(QStringLiteral("Fokonyvikivonat_008.fpz")));
 
@@ -253,7 +241,7 @@ TEST_F(ReportPreviewTest, ArchiveCopyFilesAndTheirBytes)
     EXPECT_EQ(FileBytes(fFolder + QStringLiteral("Fokonyvikivonat_007.fpz")), QByteArray("old"));
 
     // Past 999 the numbers go on.
-    WriteBytes(fFolder + QStringLiteral("Fokonyvikivonat_1000.fpz"), "old");
+    WriteFileBytes(fFolder + QStringLiteral("Fokonyvikivonat_1000.fpz"), "old");
     EXPECT_EQ(SaveReportArchiveCopy(*pages, fFolder, title, QString(), QString()),
               fFolder + QStringLiteral("Fokonyvikivonat_1001.fpz"));
 }
