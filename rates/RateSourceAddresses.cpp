@@ -17,6 +17,11 @@ TAddresses &Addresses()
     return addresses;
 }
 
+bool SetAddress(QString &target, const QString &address, const QString &builtIn)
+{
+    return AssignWebAddress(target, address, builtIn, NormalizeBaseAddress);
+}
+
 } // namespace
 
 QString MNBServiceBase() { return Addresses().MNBService; }
@@ -25,17 +30,17 @@ QString ECBDataServiceBase() { return Addresses().ECBDataService; }
 
 bool SetMNBServiceBase(const QString &address)
 {
-    return AssignWebAddress(Addresses().MNBService, address, DefaultMNBServiceBase, NormalizeBaseAddress);
+    return SetAddress(Addresses().MNBService, address, DefaultMNBServiceBase);
 }
 
 bool SetECBRatesBase(const QString &address)
 {
-    return AssignWebAddress(Addresses().ECBRates, address, DefaultECBRatesBase, NormalizeBaseAddress);
+    return SetAddress(Addresses().ECBRates, address, DefaultECBRatesBase);
 }
 
 bool SetECBDataServiceBase(const QString &address)
 {
-    return AssignWebAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase, NormalizeBaseAddress);
+    return SetAddress(Addresses().ECBDataService, address, DefaultECBDataServiceBase);
 }
 
 void ResetRateSourceAddresses() { Addresses() = TAddresses(); }
