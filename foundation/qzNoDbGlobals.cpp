@@ -31,6 +31,10 @@ QStringList *NoDbGlobalsList = nullptr;
 QString GlobalDefPath;
 QString ReportFirmName;
 QString ReportProgramName;
+QString ReportArchiveFolder;
+QString ArchiveReportTitle;
+QString FirmName;
+QString FirmTaxNumber;
 
 const QString BuiltInProgName = QStringLiteral("KONY");
 
@@ -218,4 +222,8 @@ void DoneNoDbGlobals()
     GlobalDefPath.clear();
     ReportFirmName.clear();
     ReportProgramName.clear();
+    ReportArchiveFolder.clear();
+    ArchiveReportTitle.clear();
+    FirmName.clear();
+    FirmTaxNumber.clear();
 }

@@ -117,6 +117,13 @@ extern QString GlobalDefPath;
 // Texts of the report preview; nothing assigns them.
 extern QString ReportFirmName;
 extern QString ReportProgramName;
+// The report shown and its firm, for the archive copies of the report preview
+// (folder with its trailing delimiter, title, firm name, 11-digit tax number);
+// set by a host program, nothing here assigns them.
+extern QString ReportArchiveFolder;
+extern QString ArchiveReportTitle;
+extern QString FirmName;
+extern QString FirmTaxNumber;
 
 // The program identity built in: product code, year 2026, version 27.0.
 extern const QString BuiltInProgName;

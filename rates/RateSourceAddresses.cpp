@@ -1,10 +1,6 @@
 #include "rates/RateSourceAddresses.h"
 
 #include "platform/ini/iniFile.h"
-#include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/rtlStrings.h"
-
-#include <QUrl>
 
 namespace {
 
@@ -29,32 +25,10 @@ TAddresses &Addresses()
 
 bool SetAddress(QString &target, const QString &address, const QString &builtIn)
 {
-    if (Trim(address).isEmpty()) {
-        target = builtIn;
-        return true;
-    }
-    const QString normalized = NormalizeBaseAddress(address);
-    if (normalized.isEmpty())
-        return false;
-    target = normalized;
-    return true;
+    return AssignWebAddress(target, address, builtIn, NormalizeBaseAddress);
 }
 
 } // namespace
-
-QString NormalizeBaseAddress(const QString &address)
-{
-    QString text = Trim(address);
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment()
-        || !url.userInfo().isEmpty())
-        return QString();
-    return text;
-}
 
 QString MNBServiceBase() { return Addresses().MNBService; }
 QString ECBRatesBase() { return Addresses().ECBRates; }
@@ -132,8 +106,6 @@ void LoadRateSourceAddresses(const QString &iniFileName)
         {CIBBankKey, SetCIBBankBase},
     };
     for (const auto &entry : entries) {
-        const QString value = ini.ReadString(RateAddressSection, entry.key, QString());
-        if (!entry.set(value))
-            throw Exception(QStringLiteral("Invalid address in [%1] %2: %3").arg(RateAddressSection, entry.key, value));
+        entry.set(ReadWebAddress(ini, entry.key, NormalizeBaseAddress));
     }
 }

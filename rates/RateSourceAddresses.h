@@ -3,9 +3,11 @@
 // public address built in and can be overridden from the program's own ini file,
 // section "Web Addresses"; tests point them at a stand-in server.
 
+#include "foundation/qzWebAddresses.h"
+
 #include <QString>
 
-inline const QString RateAddressSection = QStringLiteral("Web Addresses");
+inline const QString RateAddressSection = WebAddressSection;
 inline const QString MNBServiceKey = QStringLiteral("MNBService");
 inline const QString ECBRatesKey = QStringLiteral("ECBRates");
 inline const QString ECBDataServiceKey = QStringLiteral("ECBDataService");
@@ -58,6 +60,3 @@ void LoadRateSourceAddresses(const QString &iniFileName);
 
 // Every address back to its built-in value.
 void ResetRateSourceAddresses();
-
-// The normalised base address, or an empty text when `address` is not one.
-QString NormalizeBaseAddress(const QString &address);

@@ -115,6 +115,11 @@ TWebResponse TWebClient::Post(const QString &url, const QByteArray &body, const 
     return Execute("POST", url, body, headers);
 }
 
+TWebResponse TWebClient::Delete(const QString &url)
+{
+    return Execute("DELETE", url, QByteArray(), THttpHeaders());
+}
+
 TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, const QByteArray &body,
                                  const THttpHeaders &headers)
 {

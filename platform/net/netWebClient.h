@@ -1,5 +1,5 @@
 #pragma once
-// Synchronous web client: GET into a buffer or a device, POST (SOAP 1.1).
+// Synchronous web client: GET into a buffer or a device, POST (SOAP 1.1, forms), DELETE.
 // The caller's thread waits in a local event loop that delivers no user input,
 // bounded by an inactivity timeout. Failures raise EWebError with the HTTP
 // status (0 when no answer arrived) and the status line or the socket error text.
@@ -101,6 +101,8 @@ public:
 
     // POST; returns the answer whatever its status. Raises only when no answer arrived.
     TWebResponse Post(const QString &url, const QByteArray &body, const THttpHeaders &headers);
+    // DELETE; returns the answer whatever its status. Raises only when no answer arrived.
+    TWebResponse Delete(const QString &url);
 
     // The answer of the last request (also after a status error).
     const TWebResponse &LastResponse() const { return fLastResponse; }

@@ -669,6 +669,18 @@ double StrToFloat(const QString &text)
     return StrToFloat(text, FormatSettings);
 }
 
+bool StrToBool(const QString &text)
+{
+    double number;
+    if (TryStrToFloat(text, number))
+        return number != 0;
+    if (SameText(text, QStringLiteral("True")))
+        return true;
+    if (SameText(text, QStringLiteral("False")))
+        return false;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
 double StrToFloatDef(const QString &text, double def, const TFormatSettings &settings)
 {
     double v;

@@ -93,6 +93,12 @@ double StrToFloat(const QString &text, const TFormatSettings &settings);
 double StrToFloat(const QString &text);
 double StrToFloatDef(const QString &text, double def, const TFormatSettings &settings);
 
+// ---- Boolean ------------------------------------------------------------------
+
+// A number (non-zero is true) or "True"/"False" ignoring case; anything else
+// raises EConvertError "'<text>' is not a valid boolean value".
+bool StrToBool(const QString &text);
+
 // ---- dates and times ------------------------------------------------------
 
 // The platform's date-time pictures: y yy yyyy, m mm mmm mmmm (minutes after h),
