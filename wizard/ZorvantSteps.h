@@ -30,6 +30,17 @@ struct TZorvantLogin
     QString Password;
 };
 
+// The web client's proxy, from the section "Proxy Settings" of the program's own
+// ini file; unset (empty server, port 0) without that section.
+struct TZorvantProxy
+{
+    bool BasicAuthentication = false;
+    QString Server;
+    int Port = 0;
+    QString User;
+    QString Password;
+};
+
 // One currency of the history page's list (lvConnectDatabase): upper-case code and tick.
 struct TZorvantCurrencyItem
 {
@@ -41,6 +52,7 @@ struct TZorvantCurrencyItem
 struct TZorvantRunChoices
 {
     TZorvantLogin Login;
+    TZorvantProxy Proxy;           // for the web client only (the central bank's service has its own transport)
     bool Silent = false;           // ParamSilent
     int SourceListItem = -1;       // item of the source list `bank` (0, 1, 2 or -1)
     int Source = -1;               // its source number (0 central bank, 1 OTP, 8 ECB; -1 none)
