@@ -7,7 +7,6 @@
 #include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
-#include "platform/rtl/rtlProgram.h"
 #include "wizard/ZorvantParams.h"
 #include "wizard/ZorvantSources.h"
 
@@ -15,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -155,12 +153,6 @@ QRadioButton *TZorvantRadioGroup::Button(int index) const
 }
 
 // ---- settings --------------------------------------------------------------------
-
-QString ZorvantOwnIniFileName()
-{
-    const QFileInfo program(ProgramFilePath());
-    return program.path() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
-}
 
 TZorvantProxy ReadZorvantProxy(const QString &iniFileName)
 {

@@ -60,8 +60,6 @@ private:
     QButtonGroup *fGroup;
 };
 
-// The form's own ini file: the program file's name with ".ini".
-QString ZorvantOwnIniFileName();
 // The proxy of the web client from that file's "Proxy Settings" section.
 TZorvantProxy ReadZorvantProxy(const QString &iniFileName);
 

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
+#include "foundation/qzSecretSettings.h"
 #include "foundation/ui/qzFoundationUiInit.h"
 #include "platform/gui/guiApplication.h"
 #include "wizard/ZorvantMainForm.h"
@@ -78,7 +79,7 @@ int RunWizard()
     {
         std::unique_ptr<IZorvantSteps> steps = CreateZorvantSteps();
         std::unique_ptr<TZorvantMainForm> form(
-            TqzForm::create<TZorvantMainForm>(*steps, ZorvantOwnIniFileName()));
+            TqzForm::create<TZorvantMainForm>(*steps, ProgramIniFileName()));
         form->show();
         form->SetEndOnErrorPage(GuiUnattended());
         QApplication::exec();
