@@ -389,6 +389,14 @@ void TZorvantMainForm::FormCreate()
     ShowPage(pgWelcome);
     NotebookPageChanged();
     bankClick();
+    // bankClick has reset the rate type and the middle-only box: a silent run keeps
+    // /ct and /middle wherever its source offers the choice (the OTP).
+    if (ParamSilent) {
+        if (tipus->isEnabled())
+            tipus->SetItemIndex(ParamRateType);
+        if (cbOnlyMiddleExchangeRate->isEnabled())
+            cbOnlyMiddleExchangeRate->setChecked(ParamMiddle);
+    }
 
     ErrorMemo->clear();
     fErrorCount = 0;
@@ -524,6 +532,10 @@ TZorvantRunChoices TZorvantMainForm::RunChoices() const
     c.DateShiftItem = datum->ItemIndex();
     c.BankText = banks->currentText();
     c.BankCode = c.BankText.left(5).trimmed();
+    // A silent run without a matching bank code in the list stores under the source's own
+    // code (which the storing step makes sure of), never under an empty one.
+    if (c.Silent && c.BankCode.isEmpty() && c.Source >= 0)
+        c.BankCode = ZorvantSource(c.Source).Code;
     c.FromDateText = meFromDate->text();
     c.ToDateText = meToDate->text();
     for (int i = 0; i < lvConnectDatabase->topLevelItemCount(); ++i) {

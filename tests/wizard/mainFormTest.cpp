@@ -605,3 +605,29 @@ TEST_F(MainFormTest, ProxyComesFromItsOwnSection)
     Create();
     EXPECT_EQ(fSteps.LastChoices.Proxy.Server, QStringLiteral("proxy.local"));
 }
+
+TEST_F(MainFormTest, SilentOTPRunKeepsItsRateTypeAndMiddleOnly)
+{
+    ParamSilent = true;
+    ParamBank = StartupBankOfCode(QStringLiteral("OTP"));
+    ParamRateType = 2;
+    ParamMiddle = true;
+    TZorvantMainForm &f = Create();
+    EXPECT_EQ(f.tipus->ItemIndex(), 2);
+    EXPECT_TRUE(f.cbOnlyMiddleExchangeRate->isChecked());
+    EXPECT_EQ(f.RunChoices().RateType, 2);
+    EXPECT_TRUE(f.RunChoices().MiddleOnly);
+}
+
+TEST_F(MainFormTest, SilentHistoryRunWithoutItsBankCodeStoresUnderTheSourceCode)
+{
+    ParamSilent = true;
+    ParamHistory = true;
+    ParamBank = StartupBankOfCode(QStringLiteral("MKB")); // clamped to the ECB
+    TZorvantMainForm &f = Create();
+    EXPECT_EQ(f.banks->currentIndex(), -1);
+    EXPECT_EQ(f.RunChoices().BankCode, QStringLiteral("EKB"));
+    // An interactive run keeps the chosen list item only.
+    ParamSilent = false;
+    EXPECT_TRUE(f.RunChoices().BankCode.isEmpty());
+}
