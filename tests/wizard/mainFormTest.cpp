@@ -4,6 +4,7 @@
 
 #include "foundation/ui/qzFoundationUiInit.h"
 #include "foundation/ui/qzComboBox.h"
+#include "platform/gui/guiApplication.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "tests/foundation/zvTestFiles.h"
@@ -81,6 +82,7 @@ public:
     QStringList Codes{QStringLiteral("EUR"), QStringLiteral("USD")};
     QStringList FetchErrors, StoreErrors, BankErrors;
     bool StoreRaises = false;
+    bool FetchRaises = false;
     bool RatesCurrent = true;
     QString ShotPrefix;
 
@@ -107,6 +109,8 @@ public:
                                          IZorvantStepHost &host) override
     {
         Seen(QStringLiteral("FetchCurrentRates"), choices, host, StepProcess1, QStringLiteral("2-download"));
+        if (FetchRaises)
+            throw std::runtime_error("step failed");
         if (choices.Source == 1) {
             for (const char *code : {"USD", "EUR", "GBP"}) {
                 auto r = std::make_unique<TOTPCurrencyRecord>();
@@ -170,7 +174,7 @@ private:
     {
         Seen(call, choices, host, StepDatabase1, QStringLiteral("4-storing"));
         if (StoreRaises)
-            throw std::runtime_error("statement failed");
+            throw std::runtime_error("step failed");
         TZorvantStepResult result;
         result.Errors = StoreErrors;
         result.Ok = StoreErrors.isEmpty();
@@ -425,18 +429,39 @@ TEST_F(MainFormTest, UnattendedErrorPagePrintsTheEntriesAndCloses)
     EXPECT_EQ(fSteps.Calls, QStringList{QStringLiteral("LoadBanks")});
 }
 
-TEST_F(MainFormTest, StoringThatRaisesFinishesTheStepFirstThenReports)
+TEST_F(MainFormTest, StepsThatRaiseFinishTheirPageFirstThenReport)
 {
-    fSteps.StoreRaises = true;
-    TZorvantMainForm &f = Create();
-    Show();
-    Click(f.bank->Button(2));
-    Click(f.NextButton);
-    TStderrCapture capture;
-    Click(f.NextButton);
-    const QString printed = capture.Text();
-    EXPECT_EQ(f.PageIndex(), 5);
-    EXPECT_TRUE(printed.contains(QStringLiteral("statement failed"))) << printed.toStdString();
+    struct TCase
+    {
+        bool FetchRaises;
+        int PageWhenReported;
+    };
+    // A raising download still moves on to the review page, a raising storing to the finished page;
+    // the error is shown after that.
+    for (const TCase &c : {TCase{true, 3}, TCase{false, 5}}) {
+        SCOPED_TRACE(c.FetchRaises);
+        fSteps.FetchRaises = c.FetchRaises;
+        fSteps.StoreRaises = !c.FetchRaises;
+        TZorvantMainForm &f = Create();
+        Show();
+        QStringList reported;
+        int pageWhenReported = -1;
+        const TExceptionHook previous = SetOnException([&](const std::exception &e, QObject *) {
+            reported << QString::fromUtf8(e.what());
+            pageWhenReported = f.PageIndex();
+        });
+        Click(f.bank->Button(2));
+        Click(f.NextButton);
+        if (!c.FetchRaises)
+            Click(f.NextButton);
+        SetOnException(previous);
+        EXPECT_EQ(reported, QStringList{QStringLiteral("step failed")});
+        EXPECT_EQ(pageWhenReported, c.PageWhenReported);
+        EXPECT_EQ(f.PageIndex(), c.PageWhenReported);
+        EXPECT_TRUE(f.CancelButton->isEnabled());
+        delete fForm;
+        fForm = nullptr;
+    }
 }
 
 TEST_F(MainFormTest, HistoryPeriodIsChecked)
