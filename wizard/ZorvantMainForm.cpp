@@ -130,6 +130,7 @@ void TZorvantRadioGroup::Rebuild()
         auto *b = new QRadioButton(fItems[i], this);
         fGroup->addButton(b, i);
         grid->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+        b->show(); // at once, not when the layout gets round to it
         fButtons << b;
     }
 }

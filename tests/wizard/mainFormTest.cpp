@@ -272,6 +272,10 @@ TEST_F(MainFormTest, InteractiveCurrentRateRunPageByPage)
     Click(f.bank->Button(1)); // OTP
     EXPECT_EQ(f.banks->currentText(), QStringLiteral("OTP   - OTP Bank"));
     EXPECT_TRUE(f.NextButton->isEnabled());
+    // The rate types are on screen at once.
+    ASSERT_EQ(f.tipus->Count(), 3);
+    EXPECT_TRUE(f.tipus->Button(2)->isVisible());
+    EXPECT_TRUE(f.tipus->Button(0)->isChecked());
     Shot(f, QStringLiteral("current-0-welcome"));
     // The key of the focused button clicks it.
     f.NextButton->setFocus();
