@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -100,10 +101,17 @@ int main(int argc, char **argv)
 
     QString message;
     int code = RunZorvantStartup(message);
-    if (code == ZorvantExitFinished)
-        code = RunWizard();
-    else
+    if (code == ZorvantExitFinished) {
+        try {
+            code = RunWizard();
+        } catch (const std::exception &e) {
+            // The window could not be made (the event loop catches everything later).
+            ReportStartError(QString::fromUtf8(e.what()));
+            code = ZorvantExitCouldNotStart;
+        }
+    } else {
         ReportStartError(message);
+    }
     DoneZorvantUnits();
     return code;
 }
