@@ -427,6 +427,7 @@ TEST_F(MainFormTest, UnattendedErrorPagePrintsTheEntriesAndCloses)
     while (f.isVisible() && timer.elapsed() < 3000)
         QTest::qWait(20);
     EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Row(f), (TPageRow{6, TitleError, DescError, false, false, true, Exit}));
     EXPECT_EQ(capture.Text(),
               U("[Hibaüzenet sorszáma: 1]\nHiba történt az adatbázishoz való csatlakozás közben!\n \n"));
     // No download was started after the failed connection.
