@@ -44,6 +44,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && $silent -eq 0 ]]; then
   say "    apt-get install -y xvfb xauth && xvfb-run -a bash scripts/run.sh"
   say "or run it silently (no window; exit code 0 finished, 1 error page, 2 could not start):"
   say "    bash scripts/run.sh /silent /bMNB"
+  say "the Firebird server keeps running; stop it with:"
+  say "    ZV_FB_STATE_DIR=$DEMO/firebird bash scripts/firebird-test-server.sh stop"
+  exit 2
 fi
 
 say "starting $BUILD/zorvant /d$DATABASE $*"

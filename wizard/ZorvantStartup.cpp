@@ -5,6 +5,9 @@
 #include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
 #include "foundation/qzFirebirdServerType.h"
 #include "foundation/qzFoundationInit.h"
+#include "foundation/ui/qzForm.h"
+#include "foundation/ui/qzResStringHun.h"
+#include "foundation/ui/qzScreenScale.h"
 #include "foundation/qzNoDBServerSettings.h"
 #include "foundation/qzNoDbGlobals.h"
 #include "foundation/w32Utils.h"
@@ -41,6 +44,15 @@ void ApplyZorvantFrameworkSwitches()
 {
     // Statement parameters are not checked against the parsed SQL.
     ParamsCheckEnabled = false;
+    // Hungarian platform texts; a failure keeps the platform's own.
+    try {
+        ChangeResourceStringsHun();
+    } catch (...) {
+    }
+    // The wizard is fixed-size, centred and never rescaled.
+    SkipMainFormBoundsRestore = true;
+    FormPositionMode = 0;
+    NeedScaleEnabled = false;
 }
 
 void ZorvantStartup()

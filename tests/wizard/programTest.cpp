@@ -64,9 +64,17 @@ TEST_F(ProgramTest, StartsWithTheSettingsFileAndNeverPrintsThePassword)
     const int code = Run({QStringLiteral("/dC:\\DATA\\FIRM.FDB"), QStringLiteral("/psecret-pw"),
                           QStringLiteral("/silent"), QStringLiteral("/botp")},
                          errors);
-    // Until the wizard form is built the program stops after its start-up.
-    EXPECT_EQ(code, 2);
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("zorvant: start-up finished"))) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("source: OTP"))) << errors.toStdString();
+    // Without the real steps every step reports itself missing: the run ends on the error page.
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("[Hibaüzenet sorszáma: 1]\n"))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("secret-pw"))) << errors.toStdString();
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheInteractiveWizardDoesNotStart)
+{
+    WriteFileBytes(Path(QStringLiteral("vrel2026.ini")),
+                   "[Local InterBase]\r\nUse=0\r\nPath=C:\\DATA\\FIRM.FDB\r\nfbprior=fb40\r\n");
+    QString errors;
+    EXPECT_EQ(Run({QStringLiteral("/dC:\\DATA\\FIRM.FDB")}, errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("/silent"))) << errors.toStdString();
 }

@@ -7,7 +7,12 @@
 
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
+#include "foundation/qzSecretSettings.h"
+#include "foundation/ui/qzFoundationUiInit.h"
+#include "platform/gui/guiApplication.h"
+#include "wizard/ZorvantMainForm.h"
 #include "wizard/ZorvantParams.h"
+#include "wizard/ZorvantSteps.h"
 #include "wizard/ZorvantStartup.h"
 
 #include <QApplication>
@@ -16,6 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 
 namespace {
 // A process without a display runs offscreen instead of failing to start.
@@ -60,13 +67,27 @@ void ReportStartError(const QString &message)
         QMessageBox::critical(nullptr, QString::fromLatin1(ZorvantApplicationTitle), message);
 }
 
-// The wizard form is created here and the event loop runs until it closes.
-int RunWizard(QApplication &)
+// The wizard form: created, shown, and the event loop runs until it closes.
+int RunWizard()
 {
-    PrintLine(QStringLiteral("zorvant: start-up finished; the wizard window is not part of this build yet."));
-    for (const QString &line : ZorvantStartupSummary())
-        PrintLine(QStringLiteral("  ") + line);
-    return ZorvantExitCouldNotStart;
+    if (!HasScreen() && !ParamSilent) {
+        PrintLine(QStringLiteral("zorvant: there is no display for the wizard window. Start it on a display "
+                                 "(for example under xvfb-run) or unattended with /silent."));
+        return ZorvantExitCouldNotStart;
+    }
+    InitFoundationUi();
+    int code = ZorvantExitCouldNotStart;
+    {
+        std::unique_ptr<IZorvantSteps> steps = CreateZorvantSteps();
+        std::unique_ptr<TZorvantMainForm> form(
+            TqzForm::create<TZorvantMainForm>(*steps, ProgramIniFileName()));
+        form->show();
+        form->SetEndOnErrorPage(GuiUnattended());
+        QApplication::exec();
+        code = form->PageIndex() == TZorvantMainForm::pgErrorFinish ? ZorvantExitErrorPage : ZorvantExitFinished;
+    }
+    DoneFoundationUi();
+    return code;
 }
 } // namespace
 
@@ -75,15 +96,22 @@ int main(int argc, char **argv)
     CaptureCommandLine(argc, argv);
     ChooseOffscreenWithoutDisplay();
     ChooseRuntimeFolder();
-    QApplication app(argc, argv);
+    TGuiApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromLatin1(ZorvantApplicationTitle));
 
     QString message;
     int code = RunZorvantStartup(message);
-    if (code == ZorvantExitFinished)
-        code = RunWizard(app);
-    else
+    if (code == ZorvantExitFinished) {
+        try {
+            code = RunWizard();
+        } catch (const std::exception &e) {
+            // The window could not be made (the event loop catches everything later).
+            ReportStartError(QString::fromUtf8(e.what()));
+            code = ZorvantExitCouldNotStart;
+        }
+    } else {
         ReportStartError(message);
+    }
     DoneZorvantUnits();
     return code;
 }
