@@ -4,11 +4,14 @@
 #include "tests/ui/uiTestSupport.h"
 
 #include "foundation/qzLoggedUser.h"
+#include "foundation/ui/QzDialogs.h"
+#include "platform/gui/guiApplication.h"
 #include "foundation/ui/qzForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -218,6 +221,35 @@ TEST_F(KeyboardTest, F9ChecksAccessLevelAndValidityThenCloses)
     Press(form->edit1, Qt::Key_F9);
     EXPECT_EQ(form->ModalResult(), 1);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(KeyboardTest, KeysOfAMessageBoxOverTheFormFollowNoneOfItsRules)
+{
+    // The box is a window of its own: F9 there must not confirm and close the
+    // form behind it, nor Down move the form's focus.
+    QSignalSpy exits(form->edit1, &QLineEdit::editingFinished);
+    form->edit1->setFocus();
+    SetGuiUnattended(false);
+    bool pressed = false;
+    WhenModalShown([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return;
+        for (int key : {Qt::Key_F9, Qt::Key_Down})
+            QTest::keyClick(box->windowHandle(), Qt::Key(key)); // through the window, as typed
+        ProcessEventsFor(20);
+        pressed = true;
+        box->button(QMessageBox::No)->click();
+    });
+    const int answer = MessageDlgQz(QStringLiteral("Folytatja?"), mtConfirmation, MsgDlgButtons({mbYes, mbNo}), 0);
+    SetGuiUnattended(std::nullopt);
+    ProcessEventsFor(20);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(answer, mrNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ModalResult(), 0);
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_EQ(form->focusWidget(), form->edit1);
 }
 
 TEST_F(KeyboardTest, KeyDownStacksRunBaseThenNonBaseAndReplayAChangedKeyOnce)
