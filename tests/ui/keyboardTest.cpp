@@ -78,10 +78,11 @@ protected:
         focus->setFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), focus);
+        // Through the window, as typed: the focused control gets it from there.
         if (text.isEmpty())
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), mods);
         else
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text, mods);
+            QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key(key), text, mods);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
