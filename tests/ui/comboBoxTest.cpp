@@ -108,7 +108,7 @@ TEST_F(ComboBoxTest, TypedSequences)
         {Codes(80), 2, "7", 69, "7", false, false},   // 70 begins with 7; a second digit may follow
         {names, 0, "ot", 3, "OT", false, false},      // not less than "OT"
         {names, 0, "c", 1, "C", false, false},
-        {names, 0, QString::fromUtf8("ó").toUtf8().constData(), 4, "Ó", false, false},
+        {names, 0, "ó", 4, "Ó", false, false},
         {oneChar, 1, "z", -1, "Z", false, true},      // matches nothing: the list opens
     };
     for (const auto &c : cases) {
