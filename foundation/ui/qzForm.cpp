@@ -145,12 +145,12 @@ void SendOwnKey(QWidget *control, QKeyEvent *e)
 class TqzKeyRouter
 {
     // The form whose convention a control follows: the window it sits in, or
-    // for a drop-down list the window of the control that opened it. Controls
-    // of another window (a message box or dialog over the form) follow none.
+    // for a combo box's drop-down list the window of its combo box. Controls of
+    // another window (a message box, a dialog, a menu over the form) follow none.
     static TqzForm *KeyFormOf(QWidget *control)
     {
         QWidget *window = control->window();
-        while (window->windowType() == Qt::Popup && window->parentWidget())
+        if (window->windowType() == Qt::Popup && qobject_cast<QComboBox *>(window->parentWidget()))
             window = window->parentWidget()->window();
         return qobject_cast<TqzForm *>(window);
     }

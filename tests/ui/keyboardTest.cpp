@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -251,6 +252,16 @@ TEST_F(KeyboardTest, KeysOfAMessageBoxOverTheFormFollowNoneOfItsRules)
     EXPECT_EQ(form->ModalResult(), 0);
     EXPECT_EQ(exits.count(), 0);
     EXPECT_EQ(form->focusWidget(), form->edit1);
+    // Nor does F9 in a menu opened over the form.
+    QMenu menu(form);
+    menu.addAction(QStringLiteral("Frissít"));
+    menu.popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_F9);
+    ProcessEventsFor(20);
+    menu.close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(exits.count(), 0);
 }
 
 TEST_F(KeyboardTest, KeyDownStacksRunBaseThenNonBaseAndReplayAChangedKeyOnce)
