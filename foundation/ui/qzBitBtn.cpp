@@ -1,13 +1,31 @@
 #include "foundation/ui/qzBitBtn.h"
 
+#include "foundation/ui/qzForm.h"
+
 #include "platform/gui/guiDialogs.h"
 #include "platform/rtl/rtlResStrings.h"
 
 #include <QStyle>
 
-TqzBitBtn::TqzBitBtn(QWidget *parent) : QPushButton(parent) {}
+TqzBitBtn::TqzBitBtn(QWidget *parent) : QPushButton(parent)
+{
+    ConnectModalResult();
+}
 
-TqzBitBtn::TqzBitBtn(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {}
+TqzBitBtn::TqzBitBtn(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
+{
+    ConnectModalResult();
+}
+
+void TqzBitBtn::ConnectModalResult()
+{
+    // A click hands the button's modal result to its form before the click's
+    // own handlers run; a result other than 0 ends the form's modal display.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (auto *form = qobject_cast<TqzForm *>(window()))
+            form->setModalResult(fModalResult);
+    });
+}
 
 void TqzBitBtn::setKind(TBitBtnKind kind)
 {

@@ -21,6 +21,8 @@ public:
     void setModalResult(int value) { fModalResult = value; }
 
 private:
+    void ConnectModalResult();
+
     TBitBtnKind fKind = bkCustom;
     int fModalResult = 0;
 };

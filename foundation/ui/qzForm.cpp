@@ -144,6 +144,17 @@ void SendOwnKey(QWidget *control, QKeyEvent *e)
 // Offered every keyboard event at its first delivery.
 class TqzKeyRouter
 {
+    // The form whose convention a control follows: the window it sits in, or
+    // for a combo box's drop-down list the window of its combo box. Controls of
+    // another window (a message box, a dialog, a menu over the form) follow none.
+    static TqzForm *KeyFormOf(QWidget *control)
+    {
+        QWidget *window = control->window();
+        if (window->windowType() == Qt::Popup && qobject_cast<QComboBox *>(window->parentWidget()))
+            window = window->parentWidget()->window();
+        return qobject_cast<TqzForm *>(window);
+    }
+
 public:
     static bool Route(QObject *receiver, QEvent *e)
     {
@@ -152,7 +163,7 @@ public:
         auto *control = static_cast<QWidget *>(receiver);
         if (qobject_cast<TqzForm *>(control))
             return false;
-        TqzForm *form = FindParentQzForm(control->parentWidget());
+        TqzForm *form = KeyFormOf(control);
         if (!form)
             return false;
         bool consumed = false;

@@ -1,6 +1,7 @@
 #include "platform/fb/fbClientDataSet.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ void TClientDataSet::OpenCursor()
             TField *f = fFields.Field(i);
             TField *def = defs.FindField(f->FieldName());
             if (!def)
-                DatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName()), this);
+                DatabaseError(ResStringFmt(rsFieldNotFound, {f->FieldName()}), this);
             if (f->OriginTable().isEmpty())
                 f->SetOrigin(def->OriginTable(), def->OriginField());
             fFieldMap.push_back(def->Index());

@@ -14,6 +14,9 @@
 
 class QObject;
 
+// The program runs on this application object, not a plain QApplication: the
+// forms' keyboard router (SetKeyDispatchHook) and the last exception net live
+// in its notify().
 class TGuiApplication : public QApplication
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlResStrings.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,6 +39,31 @@ QMessageBox::StandardButton StandardButtonOf(TMsgDlgBtn b)
     }
     return QMessageBox::NoButton;
 }
+
+// Notes a box closed by its window (close box, window manager) before any
+// button answered it; Qt would answer with the escape button.
+class TCloseWithoutButton : public QObject
+{
+public:
+    explicit TCloseWithoutButton(QMessageBox *box) : fBox(box)
+    {
+        box->installEventFilter(this);
+        // A close the box refused (no escape button) is forgotten at the next click.
+        connect(box, &QMessageBox::buttonClicked, this, [this] { closed = false; });
+    }
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == fBox && e->type() == QEvent::Close && !fBox->clickedButton())
+            closed = true;
+        return false;
+    }
+
+private:
+    QMessageBox *fBox;
+};
 
 QString DisplayText(QString text)
 {
@@ -174,7 +200,10 @@ int ExecMessageDialog(QMessageBox *box, TMsgDlgButtons buttons)
         std::fflush(stderr);
         return DefaultMsgDlgResult(buttons);
     }
+    TCloseWithoutButton closeWatch(box);
     box->exec();
+    if (closeWatch.closed)
+        return mrCancel;
     return MessageDialogButtonResult(box, box->clickedButton());
 }
 

@@ -2,6 +2,8 @@
 // takes an empty string for a missing value, and the small routines.
 #include "tests/database/memoryDataSet.h"
 
+#include "platform/rtl/rtlResStrings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,15 @@ TEST_F(ClientDatasetTest, EmptyStringOfRequiredFieldFailsUnlessOptedOut)
         EXPECT_EQ(e.Message(), QStringLiteral("Field 'B' must have a value"));
     }
     EXPECT_EQ(ds.State(), dsEdit);
+    // After the start-up's Hungarian texts the message is the table's.
+    ChangeResourceString(rsFieldRequired, QString::fromUtf8("A(z) '%s' mezőt ki kell tölteni !"));
+    try {
+        ds.Post();
+        FAIL() << "post went through";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("A(z) 'B' mezőt ki kell tölteni !"));
+    }
+    ResetResourceStrings();
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("b1"));  // the store kept the row
 

@@ -54,12 +54,21 @@ protected:
     void Type(const QString &keys)
     {
         for (QChar c : keys) {
-            QWidget *target = combo->view()->isVisible() ? static_cast<QWidget *>(combo->view()) : combo;
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, KeyWindow(), Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
             now += 100;
         }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+    // Where a typed key goes: the open list's window, else the form's.
+    QWindow *KeyWindow() const
+    {
+        return combo->view()->isVisible() ? combo->view()->window()->windowHandle() : form->windowHandle();
+    }
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(KeyWindow(), key);
+        ProcessEventsFor(20);
     }
     QStringList Codes(int n)
     {
@@ -99,7 +108,7 @@ TEST_F(ComboBoxTest, TypedSequences)
         {Codes(80), 2, "7", 69, "7", false, false},   // 70 begins with 7; a second digit may follow
         {names, 0, "ot", 3, "OT", false, false},      // not less than "OT"
         {names, 0, "c", 1, "C", false, false},
-        {names, 0, QString::fromUtf8("ó").toUtf8().constData(), 4, "Ó", false, false},
+        {names, 0, "ó", 4, "Ó", false, false},
         {oneChar, 1, "z", -1, "Z", false, true},      // matches nothing: the list opens
     };
     for (const auto &c : cases) {
@@ -209,4 +218,46 @@ TEST_F(ComboBoxTest, IdsAndLookUps)
     EXPECT_EQ(combo->itemText(0) + combo->itemText(1) + combo->itemText(2) + combo->itemText(3), QStringLiteral("AbcD"));
     TqzComboBox::SetAllQzComboboxIdLengthToZero(form);
     EXPECT_EQ(combo->IdLength(), 0);
+}
+
+TEST_F(ComboBoxTest, TheBankListByKeyAsTheWizardUsesIt)
+{
+    Items({QStringLiteral("10100 MNB"), QStringLiteral("11773 OTP"), QStringLiteral("10900 Citibank")}, 0);
+    form->setBorderIcons(0); // no system menu: Esc never closes the form
+    form->show();
+    QApplication::setActiveWindow(form);
+    combo->setFocus();
+    QSignalSpy activated(combo, &QComboBox::activated);
+    Type(QStringLiteral("x")); // after every item: nothing found, the list opens
+    ASSERT_TRUE(combo->view()->isVisible());
+    now += 5000;
+    Type(QStringLiteral("11"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->view()->currentIndex().row(), 1);
+    Press(Qt::Key_Down); // the open list keeps its arrows
+    EXPECT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(combo->view()->currentIndex().row(), 2);
+    Press(Qt::Key_Escape); // closes the list only
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(combo->hasFocus());
+    EXPECT_EQ(combo->currentIndex(), 1);
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(combo->view()->isVisible());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return); // picks the highlighted item and moves on
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_GE(activated.count(), 2);
+    // Enter on the closed list moves on as well; F9 in the open list confirms the form.
+    combo->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(next->hasFocus());
+    combo->setFocus();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(combo->view()->isVisible());
+    Press(Qt::Key_F9);
+    EXPECT_EQ(form->ModalResult(), 1);
+    EXPECT_FALSE(form->isVisible());
 }

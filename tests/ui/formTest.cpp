@@ -169,6 +169,24 @@ TEST(QzForm, ShowModalEndsOnModalResultAndRefusesAVisibleForm)
     delete form;
 }
 
+TEST(QzForm, AButtonsModalResultEndsTheModalDisplay)
+{
+    auto *form = TqzForm::create<TButtonsForm>();
+    auto *ok = new TqzBitBtn(form);
+    ok->setKind(bkOK);
+    auto *plain = new TqzBitBtn(QStringLiteral("Frissít"), form); // no modal result of its own
+    bool plainClicked = false;
+    WhenModalShown([&](QWidget *) {
+        plain->click();
+        plainClicked = form->isVisible();
+        ok->click();
+    });
+    QTimer::singleShot(2000, form, [form] { form->setModalResult(99); }); // never waits for ever
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(plainClicked);
+    delete form;
+}
+
 TEST(QzForm, OwnerParentWalksLoggingAndActivityReports)
 {
     auto *form = TqzForm::create<TButtonsForm>();

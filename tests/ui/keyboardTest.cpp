@@ -4,11 +4,15 @@
 #include "tests/ui/uiTestSupport.h"
 
 #include "foundation/qzLoggedUser.h"
+#include "foundation/ui/QzDialogs.h"
+#include "platform/gui/guiApplication.h"
 #include "foundation/ui/qzForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,10 +79,11 @@ protected:
         focus->setFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), focus);
+        // Through the window, as typed: the focused control gets it from there.
         if (text.isEmpty())
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), mods);
         else
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text, mods);
+            QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key(key), text, mods);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -218,6 +223,45 @@ TEST_F(KeyboardTest, F9ChecksAccessLevelAndValidityThenCloses)
     Press(form->edit1, Qt::Key_F9);
     EXPECT_EQ(form->ModalResult(), 1);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(KeyboardTest, KeysOfAMessageBoxOverTheFormFollowNoneOfItsRules)
+{
+    // The box is a window of its own: F9 there must not confirm and close the
+    // form behind it, nor Down move the form's focus.
+    QSignalSpy exits(form->edit1, &QLineEdit::editingFinished);
+    form->edit1->setFocus();
+    SetGuiUnattended(false);
+    bool pressed = false;
+    WhenModalShown([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return;
+        for (int key : {Qt::Key_F9, Qt::Key_Down})
+            QTest::keyClick(box->windowHandle(), Qt::Key(key)); // through the window, as typed
+        ProcessEventsFor(20);
+        pressed = true;
+        box->button(QMessageBox::No)->click();
+    });
+    const int answer = MessageDlgQz(QStringLiteral("Folytatja?"), mtConfirmation, MsgDlgButtons({mbYes, mbNo}), 0);
+    SetGuiUnattended(std::nullopt);
+    ProcessEventsFor(20);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(answer, mrNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ModalResult(), 0);
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_EQ(form->focusWidget(), form->edit1);
+    // Nor does F9 in a menu opened over the form.
+    QMenu menu(form);
+    menu.addAction(QStringLiteral("Frissít"));
+    menu.popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_F9);
+    ProcessEventsFor(20);
+    menu.close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(exits.count(), 0);
 }
 
 TEST_F(KeyboardTest, KeyDownStacksRunBaseThenNonBaseAndReplayAChangedKeyOnce)

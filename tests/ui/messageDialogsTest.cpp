@@ -129,6 +129,15 @@ TEST(MessageDialogs, PressedButtonGivesItsModalResult)
     }
 }
 
+TEST(MessageDialogs, ClosingTheWindowWithoutAButtonGivesCancel)
+{
+    TAttended attended;
+    for (const TMsgDlgButtons buttons : {MsgDlgButtons({mbYes, mbNo}), MsgDlgButtons({mbOK})}) {
+        WhenModalShown([](QWidget *w) { w->close(); }); // the window's close box
+        EXPECT_EQ(MessageDlgQz(QStringLiteral("?"), mtConfirmation, buttons, 0), mrCancel) << buttons;
+    }
+}
+
 TEST(MessageDialogs, OkIsYesOptionOnlyForConfirmationsOfferingYes)
 {
     TAttended attended;

@@ -1,6 +1,8 @@
 // The translator: its folder, dictionary files in UTF-8 and code page 1250,
 // affixes, case, duplicates, the builder, and a folder that cannot be made.
 
+#include "tests/ui/uiTestSupport.h"
+
 #include "foundation/ui/qzInternationalize.h"
 #include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlProgram.h"
@@ -8,11 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -108,20 +108,13 @@ TEST_F(TranslatorTest, UnwritableProgramFolderIsReportedOnStandardErrorOnly)
         QFile::setPermissions(fDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     EXPECT_ANY_THROW(Tqzinternationalize{QString()});
-    std::fflush(stderr);
-    const int saved = dup(2);
-    QTemporaryFile err;
-    ASSERT_TRUE(err.open());
-    dup2(err.handle(), 2);
+    TStderrCapture capture;
     DoneTranslator();
     InitTranslator();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
+    const QString printed = capture.Text();
     ASSERT_NE(Translator, nullptr);
     EXPECT_EQ(Translator->getText(QStringLiteral("x")), QStringLiteral("x"));
     DoneTranslator();
-    err.seek(0);
-    EXPECT_TRUE(err.readAll().startsWith("initialization error in unit qzInternationalize:"));
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("initialization error in unit qzInternationalize:"))) << printed.toStdString();
     QFile::setPermissions(fDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
