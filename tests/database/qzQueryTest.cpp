@@ -97,6 +97,8 @@ protected:
                    QStringLiteral("CREATE TABLE SOK (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE FEJ (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE TETEL (FEJ_ID INTEGER, NEV VARCHAR(20))"),
+                   QStringLiteral("CREATE TABLE IDOK (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(10), TM TIME, "
+                                  "TS TIMESTAMP)"),
                    TypesDdl(QStringLiteral("TIPUSOK")), TypesDdl(QStringLiteral("TIPUSOK2"))});
         d.Execute({QStringLiteral("INSERT INTO CIKK VALUES (1, 'A1', 'alma', 10.5, '2026-01-02')"),
                    QStringLiteral("INSERT INTO CIKK VALUES (2, 'B2', 'körte', 20, NULL)"),
@@ -208,6 +210,41 @@ TEST_F(QzQueryTest, GivenKeyFieldsAndOtherConnectionsChangesAreReported)
     Meanwhile(QStringLiteral("DELETE FROM NOPK WHERE B = 'y'"));
     EXPECT_THROW(q.Delete(), EDatabaseError);
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+// Times are stored to a tenth of a millisecond and read to the millisecond.
+TEST_F(QzQueryTest, TimesFinerThanAMillisecondDoNotBlockChanges)
+{
+    database->Execute({QStringLiteral("INSERT INTO IDOK VALUES (1, 'a', '10:00:00.5678', '2026-01-01 10:00:00.1234')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (2, 'b', '23:59:59.9999', '2026-12-31 23:59:59.9995')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (3, 'c', '00:00:00.0001', '1899-12-29 23:59:59.9991')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (4, 'd', '12:00:00', '1800-06-01 12:00:00.0007')")});
+    TqzQuery q(nullptr, &db, QStringLiteral("SELECT ID, NEV, TM, TS FROM IDOK ORDER BY ID"));
+    q.open();
+    for (; !q.Eof(); q.Next()) {
+        q.Edit();
+        q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("új"));
+        try {
+            q.Post();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << q.RecNo() << ": " << ExceptionMessage(e).toStdString();
+            q.Cancel();
+        }
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM IDOK WHERE NEV = 'új'")), QStringList{QStringLiteral("4")});
+
+    // A time changed meanwhile by a millisecond is still reported.
+    q.First();
+    Meanwhile(QStringLiteral("UPDATE IDOK SET TS = DATEADD(1 MILLISECOND TO TS) WHERE ID = 1"));
+    q.Edit();
+    q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("mienk"));
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    q.Cancel();
+    for (int id : {2, 3, 4}) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID"), {TVariant::FromInteger(id)}, 0));
+        EXPECT_NO_THROW(q.Delete()) << id;
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NEV FROM IDOK")), QStringList{QStringLiteral("1|új")});
 }
 
 TEST_F(QzQueryTest, AChangeThatWouldTouchSeveralRowsIsUndone)
