@@ -555,10 +555,11 @@ bool TClientDataSet::BookmarkValid(TBookmark bookmark) const
 
 void TClientDataSet::GotoBookmark(TBookmark bookmark)
 {
+    // A pending row is posted first: inserting it moves the rows after it.
+    CheckBrowseMode();
     const int index = indexOf(bookmark);
     if (index < 0)
         DatabaseError(QStringLiteral("Record not found"), this);
-    CheckBrowseMode();
     setCurrent(index);
     DoAfterScroll();
 }

@@ -123,6 +123,16 @@ TEST_F(ClientDatasetTest, BookmarksAndEmptyDataset)
     EXPECT_TRUE(ds.BookmarkValid(b));
     ds.GotoBookmark(b);
     EXPECT_EQ(ds.GetRecNo(), 2);
+
+    // A row being inserted before the marked one is posted first: the mark still
+    // finds its own row.
+    ds.First();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("A"))->SetValue(TVariant::FromInteger(100));
+    ds.FieldByName(QStringLiteral("B"))->SetAsString(QStringLiteral("új"));
+    ds.GotoBookmark(b);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+    EXPECT_EQ(ds.GetRecNo(), 3);
 }
 
 TEST_F(ClientDatasetTest, SmallRoutines)
