@@ -250,10 +250,12 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
                 names << QuoteName(column[static_cast<size_t>(i)]);
                 values << addParam(QStringLiteral("NEW_"), i, f->SaveValue());
             }
+            // A row without values still goes in: the table's defaults fill it.
             if (names.isEmpty())
-                return;
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QuoteName(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(table));
+            else
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QuoteName(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
         } else {
             // The row must still hold every value read: a row that another
             // connection changed or deleted meanwhile is never overwritten.

@@ -97,6 +97,7 @@ protected:
                    QStringLiteral("CREATE TABLE SOK (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE FEJ (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE TETEL (FEJ_ID INTEGER, NEV VARCHAR(20))"),
+                   QStringLiteral("CREATE TABLE ALAP (ID INTEGER DEFAULT 7, NEV VARCHAR(10) DEFAULT 'x')"),
                    QStringLiteral("CREATE TABLE IDOK (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(10), TM TIME, "
                                   "TS TIMESTAMP)"),
                    TypesDdl(QStringLiteral("TIPUSOK")), TypesDdl(QStringLiteral("TIPUSOK2"))});
@@ -168,6 +169,13 @@ TEST_F(QzQueryTest, EditInsertAndDeleteAreAppliedByPrimaryKey)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM CIKK ORDER BY ID")),
               (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    // A row inserted without a value is written all the same, with the defaults.
+    TqzQuery empty(nullptr, &db, QStringLiteral("SELECT ID, NEV FROM ALAP"));
+    empty.open();
+    empty.Insert();
+    empty.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NEV FROM ALAP")), QStringList{QStringLiteral("7|x")});
+
     // A row posted once is changed again from what is now stored.
     q.Edit();
     q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("körte"));
