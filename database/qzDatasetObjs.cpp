@@ -6,6 +6,7 @@
 #include "foundation/qzLogger.h"
 #include "foundation/qzNoDbNumberFuncs.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
@@ -108,7 +109,7 @@ TField *GetFieldByName(const TDataSet *dataSet, const QString &name)
         if (TField *f = FindFieldByName(dataSet, second))
             return f;
     }
-    DatabaseError(QStringLiteral("Field '%1' not found").arg(name), dataSet);
+    DatabaseError(ResStringFmt(rsFieldNotFound, {name}), dataSet);
 }
 
 int IndexOfFieldName(const TDataSet *dataSet, const QString &name)
@@ -476,12 +477,12 @@ bool TqzClientDataset::InternalPost()
     for (const QString &name : QStringList(ActiveRecordNullSet)) {
         TField *field = GetFieldByName(this, name);
         if (!field)
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(name), this);
+            DatabaseError(ResStringFmt(rsFieldNotFound, {name}), this);
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData
             && (field->IsNull() || IsfieldInNullList(name))) {
             if (OnFocusField)
                 OnFocusField(field);
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->FieldName()));
+            throw EDatabaseError(ResStringFmt(rsFieldRequired, {field->FieldName()}));
         }
     }
     if (!TClientDataSet::InternalPost())

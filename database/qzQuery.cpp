@@ -2,6 +2,7 @@
 
 #include "database/QzConnection.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <QDir>
@@ -269,7 +270,7 @@ void TqzQuery::SetActive(bool value)
                 continue;
             TField *f = DataSource->DataSet->FindField(p->Name());
             if (!f)
-                DatabaseError(QStringLiteral("Field '%1' not found").arg(p->Name()), DataSource->DataSet);
+                DatabaseError(ResStringFmt(rsFieldNotFound, {p->Name()}), DataSource->DataSet);
             p->SetDataType(f->DataType());
             AssignParamFromValue(p, f->DataType(), f->SaveValue());
             p->SetBound(false);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
@@ -365,7 +366,7 @@ void TClientDataSet::OpenCursor()
             TField *f = fFields.Field(i);
             TField *def = defs.FindField(f->FieldName());
             if (!def)
-                DatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName()), this);
+                DatabaseError(ResStringFmt(rsFieldNotFound, {f->FieldName()}), this);
             if (f->OriginTable().isEmpty())
                 f->SetOrigin(def->OriginTable(), def->OriginField());
             fFieldMap.push_back(def->Index());
@@ -561,7 +562,7 @@ void TClientDataSet::GotoBookmark(TBookmark bookmark)
     CheckBrowseMode();
     const int index = indexOf(bookmark);
     if (index < 0)
-        DatabaseError(QStringLiteral("Record not found"), this);
+        DatabaseError(ResString(rsRecordNotFound), this);
     setCurrent(index);
     DoAfterScroll();
 }

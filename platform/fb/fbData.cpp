@@ -1,6 +1,7 @@
 #include "platform/fb/fbData.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
@@ -377,6 +378,6 @@ TField *TDataSet::FieldByName(const QString &name) const
 {
     TField *f = FindField(name);
     if (!f)
-        DatabaseError(QStringLiteral("Field '%1' not found").arg(name), this);
+        DatabaseError(ResStringFmt(rsFieldNotFound, {name}), this);
     return f;
 }

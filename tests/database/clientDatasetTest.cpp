@@ -2,6 +2,8 @@
 // takes an empty string for a missing value, and the small routines.
 #include "tests/database/memoryDataSet.h"
 
+#include "platform/rtl/rtlResStrings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,27 @@ TEST_F(ClientDatasetTest, EmptyStringOfRequiredFieldFailsUnlessOptedOut)
         EXPECT_EQ(e.Message(), QStringLiteral("Field 'B' must have a value"));
     }
     EXPECT_EQ(ds.State(), dsEdit);
+    {
+        // The platform's messages follow its table, which start-up turns Hungarian.
+        struct TReset
+        {
+            ~TReset() { ResetResourceStrings(); }
+        } reset;
+        ChangeResourceString(rsFieldRequired, QString::fromUtf8("A(z) '%s' mezőt ki kell tölteni !"));
+        ChangeResourceString(rsFieldNotFound, QString::fromUtf8(" A '%s' mező nem létezik"));
+        try {
+            ds.Post();
+            FAIL() << "post went through";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("A(z) 'B' mezőt ki kell tölteni !"));
+        }
+        try {
+            ds.FieldByName(QStringLiteral("NINCS"));
+            FAIL() << "no such field";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(" A 'NINCS' mező nem létezik"));
+        }
+    }
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("b1"));  // the store kept the row
 
