@@ -664,6 +664,12 @@ int CompareVariants(const TVariant &a, const TVariant &b)
 {
     if (a.IsString() || b.IsString())
         return Sign(QString::compare(a.AsString(), b.AsString()));
+    if (a.VarType() == TVarType::Int64 && b.VarType() == TVarType::Int64) {
+        // Exact: a double holds whole numbers only up to 2^53.
+        const qint64 x = a.AsInt64();
+        const qint64 y = b.AsInt64();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     const double x = a.AsDouble();
     const double y = b.AsDouble();
     return x < y ? -1 : (x > y ? 1 : 0);

@@ -132,6 +132,20 @@ TEST(RecordSearchTest, NearestOnDescendingNumericColumn)
     EXPECT_TRUE(marked.backwardfields.none());  // cleared after the search
 }
 
+TEST(RecordSearchTest, LargeIntegerKeysCompareExactly)
+{
+    TMemoryClientDataset ds;
+    ds.Source.AddColumn(QStringLiteral("ID"), ftLargeint);
+    ds.Source.AddColumn(QStringLiteral("NEV"), ftString, 10);
+    ds.Source.AddRow({TVariant::FromInt64(9007199254740992LL), TVariant::FromString(QStringLiteral("első"))});
+    ds.Source.AddRow({TVariant::FromInt64(9007199254740993LL), TVariant::FromString(QStringLiteral("második"))});
+    ds.Open();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), {TVariant::FromInt64(9007199254740993LL)}, QStringLiteral("NEV")).AsString(),
+              QString::fromUtf8("második"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("ID"), {TVariant::FromInt64(9007199254740993LL)}, 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+}
+
 TEST(RecordSearchTest, LookupKeepsTheRowAndFetchesFurtherPackets)
 {
     TMemoryClientDataset ds;
