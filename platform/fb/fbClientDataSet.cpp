@@ -195,6 +195,14 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
                     return i;
             return -1;
         };
+        // A value given to a field that no column of the table takes would be lost.
+        for (int i = 0; i < fields.Count(); ++i) {
+            const TField *f = fields.Field(i);
+            if (f->FieldKind() != fkData || !column[static_cast<size_t>(i)].isEmpty() || kind == ukDelete)
+                continue;
+            if (kind == ukInsert ? !f->IsNull() : !(f->SaveValue() == old[static_cast<size_t>(i)]))
+                throw EDatabaseError(ResStringFmt(rsFieldReadOnly, {f->FieldName()}));
+        }
 
         std::vector<int> keys;
         if (kind != ukInsert) {

@@ -176,6 +176,22 @@ TEST_F(QzQueryTest, EditInsertAndDeleteAreAppliedByPrimaryKey)
     empty.Post();
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NEV FROM ALAP")), QStringList{QStringLiteral("7|x")});
 
+    // A value the table has no column for is refused, never dropped.
+    TqzQuery joined(nullptr, &db, QStringLiteral("SELECT ID, KOD, NEV || '!' AS JEL FROM CIKK WHERE ID = 3"));
+    joined.open();
+    joined.Edit();
+    joined.FieldByName(QStringLiteral("JEL"))->SetAsString(QStringLiteral("más"));
+    EXPECT_THROW(joined.Post(), EDatabaseError);
+    joined.Cancel();
+    joined.Insert();
+    joined.FieldByName(QStringLiteral("ID"))->SetValue(TVariant::FromInteger(5));
+    joined.FieldByName(QStringLiteral("KOD"))->SetAsString(QStringLiteral("E5"));
+    joined.FieldByName(QStringLiteral("JEL"))->SetAsString(QStringLiteral("más"));
+    EXPECT_THROW(joined.Post(), EDatabaseError);
+    joined.FieldByName(QStringLiteral("JEL"))->Clear();
+    joined.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT KOD FROM CIKK WHERE ID = 5")), QStringList{QStringLiteral("E5")});
+
     // A row posted once is changed again from what is now stored.
     q.Edit();
     q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("körte"));
