@@ -952,7 +952,8 @@ QByteArray TQZInputDelimitedFile::GetColumn(int &ibytes)
             column.append(c);
             continue;
         }
-        if (c == '\r' && (ColDelimiter.contains(QLatin1Char('\n')) || RowDelimiter.contains(QLatin1Char('\n')))) {
+        // CR LF is one delimiter when the text that CR belongs to holds LF too.
+        if (c == '\r' && (ibytes == 1 ? ColDelimiter : RowDelimiter).contains(QLatin1Char('\n'))) {
             char next;
             if (readByte(next) && next != '\n')
                 FLookAhead = next;

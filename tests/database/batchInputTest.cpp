@@ -71,6 +71,12 @@ TEST_F(BatchInputTest, RowsColumnsAndLineEnds)
         in.SetFilename(Write(c.bytes));
         EXPECT_EQ(ReadAll(in, c.params), c.rows) << c.name;
     }
+    // CR ends a column by itself: the LF after it is the row delimiter, not part of it.
+    TQZInputDelimitedFile crColumns;
+    crColumns.ColDelimiter = QStringLiteral("\r");
+    crColumns.RowDelimiter = QStringLiteral("\n");
+    crColumns.SetFilename(Write("a\r\nb\r\n", QStringLiteral("cr.txt")));
+    EXPECT_EQ(ReadAll(crColumns, 2), (QStringList{"a|<null>", "b|<null>"}));
 }
 
 TEST_F(BatchInputTest, TitlesBlanksAndNulls)
