@@ -716,7 +716,7 @@ bool TqzClientDataset::InternalLocate(const QString &KeyFields, const QList<TVar
     try {
         std::vector<TField *> keyFields;
         for (const QString &name : KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            keyFields.push_back(FieldByName(name));
+            keyFields.push_back(FieldByName(Trim(name)));
         const TBookmark bookmark = GetBookmark();
         std::vector<TVariant> keys(keyFields.size(), TVariant::Null());
         if (!Eof()) {

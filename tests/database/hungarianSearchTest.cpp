@@ -164,6 +164,10 @@ TEST(RecordSearchTest, LookupKeepsTheRowAndFetchesFurtherPackets)
     EXPECT_TRUE(ds.Lookup(QStringLiteral("KOD"), {TVariant::FromString(QStringLiteral("k11"))}, QStringLiteral("NEV")).IsNull());
     // Several key fields, one value each.
     EXPECT_TRUE(ds.Locate(QStringLiteral("KOD;NEV"),
+                          {TVariant::FromString(QStringLiteral("K6")), TVariant::FromString(QStringLiteral("név 6"))}, 0));
+    EXPECT_EQ(ds.RecNo(), 7);
+    // Names in the list may stand with blanks around them.
+    EXPECT_TRUE(ds.Locate(QStringLiteral("KOD; NEV "),
                           {TVariant::FromString(QStringLiteral("K7")), TVariant::FromString(QStringLiteral("név 7"))}, 0));
     EXPECT_EQ(ds.RecNo(), 8);
     EXPECT_TRUE(ds.LocateNext(QStringLiteral("NEV"), {TVariant::FromString(QStringLiteral("NÉV 1"))},
