@@ -664,6 +664,12 @@ int CompareVariants(const TVariant &a, const TVariant &b)
 {
     if (a.IsString() || b.IsString())
         return Sign(QString::compare(a.AsString(), b.AsString()));
+    if (a.VarType() == TVarType::Int64 && b.VarType() == TVarType::Int64) {
+        // Exact: a double holds whole numbers only up to 2^53.
+        const qint64 x = a.AsInt64();
+        const qint64 y = b.AsInt64();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     const double x = a.AsDouble();
     const double y = b.AsDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -710,7 +716,7 @@ bool TqzClientDataset::InternalLocate(const QString &KeyFields, const QList<TVar
     try {
         std::vector<TField *> keyFields;
         for (const QString &name : KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            keyFields.push_back(FieldByName(name));
+            keyFields.push_back(FieldByName(Trim(name)));
         const TBookmark bookmark = GetBookmark();
         std::vector<TVariant> keys(keyFields.size(), TVariant::Null());
         if (!Eof()) {

@@ -952,7 +952,8 @@ QByteArray TQZInputDelimitedFile::GetColumn(int &ibytes)
             column.append(c);
             continue;
         }
-        if (c == '\r' && (ColDelimiter.contains(QLatin1Char('\n')) || RowDelimiter.contains(QLatin1Char('\n')))) {
+        // CR LF is one delimiter when the text that CR belongs to holds LF too.
+        if (c == '\r' && (ibytes == 1 ? ColDelimiter : RowDelimiter).contains(QLatin1Char('\n'))) {
             char next;
             if (readByte(next) && next != '\n')
                 FLookAhead = next;
@@ -980,6 +981,30 @@ QString BlobFileName(const QString &folder, const QString &name)
 }
 } // namespace
 
+void TQZInputDelimitedFile::fillParameter(TParam *p, const QByteArray &bytes)
+{
+    const TFieldType type = p->DataType();
+    const bool text = type == ftString || type == ftWideString;
+    if (bytes.isEmpty() && ReadBlanksAsNull) {
+        p->SetValue(TVariant::Null());
+    } else if (ReadBlobFromFolder && (type == ftMemo || type == ftBlob)) {
+        QFile blob(BlobFileName(BlobFolder, Cp1250ToString(bytes)));
+        if (!blob.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(blob.fileName(), blob.errorString()));
+        const QByteArray content = blob.readAll();
+        if (type == ftBlob)
+            p->SetAsBlob(content);
+        else
+            p->SetAsMemo(Cp1250ToString(content));
+    } else if (!bytes.isEmpty()) {
+        p->SetValue(TVariant::FromString(Cp1250ToString(bytes)));
+    } else if (text) {
+        p->SetValue(TVariant::FromString(QString()));
+    } else {
+        p->SetValue(TVariant::Null());
+    }
+}
+
 bool TQZInputDelimitedFile::ReadParameters()
 {
     if (FEOF || !Params)
@@ -993,30 +1018,13 @@ bool TQZInputDelimitedFile::ReadParameters()
             FEOF = true;
         if (ibytes == 0 && bytes.isEmpty() && i == 0)
             return false;  // nothing of a new row before the end
-        if (i < count) {
-            TParam *p = Params->Param(i);
-            const TFieldType type = p->DataType();
-            const bool text = type == ftString || type == ftWideString;
-            if (bytes.isEmpty() && ReadBlanksAsNull) {
-                p->SetValue(TVariant::Null());
-            } else if (ReadBlobFromFolder && (type == ftMemo || type == ftBlob)) {
-                QFile blob(BlobFileName(BlobFolder, Cp1250ToString(bytes)));
-                if (!blob.open(QIODevice::ReadOnly))
-                    throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(blob.fileName(), blob.errorString()));
-                const QByteArray content = blob.readAll();
-                if (type == ftBlob)
-                    p->SetAsBlob(content);
-                else
-                    p->SetAsMemo(Cp1250ToString(content));
-            } else if (!bytes.isEmpty()) {
-                p->SetValue(TVariant::FromString(Cp1250ToString(bytes)));
-            } else if (text) {
-                p->SetValue(TVariant::FromString(QString()));
-            } else {
-                p->SetValue(TVariant::Null());
-            }
-            ++i;
-        }
+        if (i < count)
+            fillParameter(Params->Param(i++), bytes);
     } while (ibytes == 1);
-    return !FEOF || i >= count;
+    const bool result = !FEOF || i >= count;
+    // A short row keeps no value of the row before it: its missing columns are empty.
+    if (result)
+        for (; i < count; ++i)
+            fillParameter(Params->Param(i), QByteArray());
+    return result;
 }

@@ -218,6 +218,8 @@ public:
 
 private:
     bool readByte(char &c);
+    // Fills a parameter from a column's bytes.
+    void fillParameter(TParam *p, const QByteArray &bytes);
     bool FEOF = false;
     std::unique_ptr<QFile> FFile;
     char FLookAhead = 0;

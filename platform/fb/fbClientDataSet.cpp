@@ -1,10 +1,12 @@
 #include "platform/fb/fbClientDataSet.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool TClientDataSet::DisableStringTrim = false;
 
@@ -29,6 +31,28 @@ QString QuoteName(const QString &name)
     QString s = name;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+bool IsTimeOfDayType(TFieldType type)
+{
+    return type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+// The millisecond after `value` (whole days count toward zero, the time of day
+// is the fraction's size); false for a time of day at the last millisecond.
+bool NextMillisecond(TDateTime value, bool timeOnly, TDateTime &next)
+{
+    qint64 day = static_cast<qint64>(std::trunc(value));
+    qint64 ms = std::llround(std::fabs(value - static_cast<double>(day)) * static_cast<double>(MSecsPerDay)) + 1;
+    if (ms >= MSecsPerDay) {
+        if (timeOnly)
+            return false;
+        ms -= MSecsPerDay;
+        ++day;
+    }
+    const double fraction = static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
+    next = day < 0 ? static_cast<double>(day) - fraction : static_cast<double>(day) + fraction;
+    return true;
 }
 
 // The database's own spelling of `name` among `columns` (case-insensitive); empty when missing.
@@ -171,6 +195,14 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
                     return i;
             return -1;
         };
+        // A value given to a field that no column of the table takes would be lost.
+        for (int i = 0; i < fields.Count(); ++i) {
+            const TField *f = fields.Field(i);
+            if (f->FieldKind() != fkData || !column[static_cast<size_t>(i)].isEmpty() || kind == ukDelete)
+                continue;
+            if (kind == ukInsert ? !f->IsNull() : !(f->SaveValue() == old[static_cast<size_t>(i)]))
+                throw EDatabaseError(ResStringFmt(rsFieldReadOnly, {f->FieldName()}));
+        }
 
         std::vector<int> keys;
         if (kind != ukInsert) {
@@ -198,10 +230,21 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
             for (int i : compared) {
                 const TFieldValue &v = old[static_cast<size_t>(i)];
                 const QString col = QuoteName(column[static_cast<size_t>(i)]);
-                if (v.Value.IsEmptyOrNull())
+                const TFieldType type = fields.Field(i)->DataType();
+                TDateTime next;
+                if (v.Value.IsEmptyOrNull()) {
                     parts << col + QStringLiteral(" IS NULL");
-                else
+                } else if (IsTimeOfDayType(type)) {
+                    // Times are read to the millisecond but stored to a tenth of
+                    // one: the row holds a value within the millisecond read.
+                    QString part = col + QStringLiteral(" >= ") + addParam(QStringLiteral("OLD_"), i, v);
+                    if (NextMillisecond(v.Value.AsDate(), type == ftTime, next))
+                        part += QStringLiteral(" AND ") + col + QStringLiteral(" < ")
+                                + addParam(QStringLiteral("OLDTO_"), i, TFieldValue{TVariant::FromDate(next), {}, 0});
+                    parts << part;
+                } else {
                     parts << col + QStringLiteral(" = ") + addParam(QStringLiteral("OLD_"), i, v);
+                }
             }
             return parts.join(QStringLiteral(" AND "));
         };
@@ -216,10 +259,12 @@ void TDataSetProvider::ApplyUpdate(TUpdateKind kind, const TFields &fields, cons
                 names << QuoteName(column[static_cast<size_t>(i)]);
                 values << addParam(QStringLiteral("NEW_"), i, f->SaveValue());
             }
+            // A row without values still goes in: the table's defaults fill it.
             if (names.isEmpty())
-                return;
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QuoteName(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(table));
+            else
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QuoteName(table), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
         } else {
             // The row must still hold every value read: a row that another
             // connection changed or deleted meanwhile is never overwritten.
@@ -521,10 +566,11 @@ bool TClientDataSet::BookmarkValid(TBookmark bookmark) const
 
 void TClientDataSet::GotoBookmark(TBookmark bookmark)
 {
+    // A pending row is posted first: inserting it moves the rows after it.
+    CheckBrowseMode();
     const int index = indexOf(bookmark);
     if (index < 0)
-        DatabaseError(QStringLiteral("Record not found"), this);
-    CheckBrowseMode();
+        DatabaseError(ResString(rsRecordNotFound), this);
     setCurrent(index);
     DoAfterScroll();
 }

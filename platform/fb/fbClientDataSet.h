@@ -162,7 +162,6 @@ public:
     std::function<void(TDataSet *)> BeforeOpen;
     std::function<void(TDataSet *)> AfterOpen;
 
-    bool FieldMarkedNull(const TField *field) const override { return TDataSet::FieldMarkedNull(field); }
     void FieldChanging(TField *field) override;
 
 protected:

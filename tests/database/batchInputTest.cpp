@@ -71,6 +71,12 @@ TEST_F(BatchInputTest, RowsColumnsAndLineEnds)
         in.SetFilename(Write(c.bytes));
         EXPECT_EQ(ReadAll(in, c.params), c.rows) << c.name;
     }
+    // CR ends a column by itself: the LF after it is the row delimiter, not part of it.
+    TQZInputDelimitedFile crColumns;
+    crColumns.ColDelimiter = QStringLiteral("\r");
+    crColumns.RowDelimiter = QStringLiteral("\n");
+    crColumns.SetFilename(Write("a\r\nb\r\n", QStringLiteral("cr.txt")));
+    EXPECT_EQ(ReadAll(crColumns, 2), (QStringList{"a|<null>", "b|<null>"}));
 }
 
 TEST_F(BatchInputTest, TitlesBlanksAndNulls)
@@ -90,6 +96,26 @@ TEST_F(BatchInputTest, TitlesBlanksAndNulls)
     EXPECT_EQ(ReadAll(blanks, 3), QStringList{"a|<null>|c"});  // only text takes an empty string
     types = {{1, ftString}};
     EXPECT_EQ(ReadAll(blanks, 3), QStringList{"a||c"});
+}
+
+// A short row never takes the values of the row before it.
+TEST_F(BatchInputTest, ShortRowLeavesNoValueOfThePreviousRow)
+{
+    TQZInputDelimitedFile in;
+    in.SetFilename(Write("a\tb\t1\r\nc\r\n"));
+    params.Add(QStringLiteral("P1"));
+    params.Add(QStringLiteral("P2"))->SetDataType(ftString);
+    params.Add(QStringLiteral("P3"))->SetDataType(ftInteger);
+    in.Params = &params;
+    in.ReadyFile();
+    ASSERT_TRUE(in.ReadParameters());
+    EXPECT_EQ(params.Param(1)->AsString(), QStringLiteral("b"));
+    ASSERT_TRUE(in.ReadParameters());
+    EXPECT_EQ(params.Param(0)->AsString(), QStringLiteral("c"));
+    EXPECT_FALSE(params.Param(1)->IsNull());
+    EXPECT_EQ(params.Param(1)->AsString(), QString());
+    EXPECT_TRUE(params.Param(2)->IsNull());
+    EXPECT_FALSE(in.ReadParameters());
 }
 
 TEST_F(BatchInputTest, BlobFilesStayInsideTheirFolder)

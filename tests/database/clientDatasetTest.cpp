@@ -70,15 +70,27 @@ TEST_F(ClientDatasetTest, EmptyStringOfRequiredFieldFailsUnlessOptedOut)
         EXPECT_EQ(e.Message(), QStringLiteral("Field 'B' must have a value"));
     }
     EXPECT_EQ(ds.State(), dsEdit);
-    // After the start-up's Hungarian texts the message is the table's.
-    ChangeResourceString(rsFieldRequired, QString::fromUtf8("A(z) '%s' mezőt ki kell tölteni !"));
-    try {
-        ds.Post();
-        FAIL() << "post went through";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QString::fromUtf8("A(z) 'B' mezőt ki kell tölteni !"));
+    {
+        // The platform's messages follow its table, which start-up turns Hungarian.
+        struct TReset
+        {
+            ~TReset() { ResetResourceStrings(); }
+        } reset;
+        ChangeResourceString(rsFieldRequired, QString::fromUtf8("A(z) '%s' mezőt ki kell tölteni !"));
+        ChangeResourceString(rsFieldNotFound, QString::fromUtf8(" A '%s' mező nem létezik"));
+        try {
+            ds.Post();
+            FAIL() << "post went through";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("A(z) 'B' mezőt ki kell tölteni !"));
+        }
+        try {
+            ds.FieldByName(QStringLiteral("NINCS"));
+            FAIL() << "no such field";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(" A 'NINCS' mező nem létezik"));
+        }
     }
-    ResetResourceStrings();
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("B"))->AsString(), QStringLiteral("b1"));  // the store kept the row
 
@@ -134,6 +146,16 @@ TEST_F(ClientDatasetTest, BookmarksAndEmptyDataset)
     EXPECT_TRUE(ds.BookmarkValid(b));
     ds.GotoBookmark(b);
     EXPECT_EQ(ds.GetRecNo(), 2);
+
+    // A row being inserted before the marked one is posted first: the mark still
+    // finds its own row.
+    ds.First();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("A"))->SetValue(TVariant::FromInteger(100));
+    ds.FieldByName(QStringLiteral("B"))->SetAsString(QStringLiteral("új"));
+    ds.GotoBookmark(b);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+    EXPECT_EQ(ds.GetRecNo(), 3);
 }
 
 TEST_F(ClientDatasetTest, SmallRoutines)

@@ -132,6 +132,20 @@ TEST(RecordSearchTest, NearestOnDescendingNumericColumn)
     EXPECT_TRUE(marked.backwardfields.none());  // cleared after the search
 }
 
+TEST(RecordSearchTest, LargeIntegerKeysCompareExactly)
+{
+    TMemoryClientDataset ds;
+    ds.Source.AddColumn(QStringLiteral("ID"), ftLargeint);
+    ds.Source.AddColumn(QStringLiteral("NEV"), ftString, 10);
+    ds.Source.AddRow({TVariant::FromInt64(9007199254740992LL), TVariant::FromString(QStringLiteral("első"))});
+    ds.Source.AddRow({TVariant::FromInt64(9007199254740993LL), TVariant::FromString(QStringLiteral("második"))});
+    ds.Open();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), {TVariant::FromInt64(9007199254740993LL)}, QStringLiteral("NEV")).AsString(),
+              QString::fromUtf8("második"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("ID"), {TVariant::FromInt64(9007199254740993LL)}, 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+}
+
 TEST(RecordSearchTest, LookupKeepsTheRowAndFetchesFurtherPackets)
 {
     TMemoryClientDataset ds;
@@ -150,6 +164,10 @@ TEST(RecordSearchTest, LookupKeepsTheRowAndFetchesFurtherPackets)
     EXPECT_TRUE(ds.Lookup(QStringLiteral("KOD"), {TVariant::FromString(QStringLiteral("k11"))}, QStringLiteral("NEV")).IsNull());
     // Several key fields, one value each.
     EXPECT_TRUE(ds.Locate(QStringLiteral("KOD;NEV"),
+                          {TVariant::FromString(QStringLiteral("K6")), TVariant::FromString(QStringLiteral("név 6"))}, 0));
+    EXPECT_EQ(ds.RecNo(), 7);
+    // Names in the list may stand with blanks around them.
+    EXPECT_TRUE(ds.Locate(QStringLiteral("KOD; NEV "),
                           {TVariant::FromString(QStringLiteral("K7")), TVariant::FromString(QStringLiteral("név 7"))}, 0));
     EXPECT_EQ(ds.RecNo(), 8);
     EXPECT_TRUE(ds.LocateNext(QStringLiteral("NEV"), {TVariant::FromString(QStringLiteral("NÉV 1"))},

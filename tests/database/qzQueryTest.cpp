@@ -97,6 +97,9 @@ protected:
                    QStringLiteral("CREATE TABLE SOK (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE FEJ (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20))"),
                    QStringLiteral("CREATE TABLE TETEL (FEJ_ID INTEGER, NEV VARCHAR(20))"),
+                   QStringLiteral("CREATE TABLE ALAP (ID INTEGER DEFAULT 7, NEV VARCHAR(10) DEFAULT 'x')"),
+                   QStringLiteral("CREATE TABLE IDOK (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(10), TM TIME, "
+                                  "TS TIMESTAMP)"),
                    TypesDdl(QStringLiteral("TIPUSOK")), TypesDdl(QStringLiteral("TIPUSOK2"))});
         d.Execute({QStringLiteral("INSERT INTO CIKK VALUES (1, 'A1', 'alma', 10.5, '2026-01-02')"),
                    QStringLiteral("INSERT INTO CIKK VALUES (2, 'B2', 'körte', 20, NULL)"),
@@ -166,6 +169,29 @@ TEST_F(QzQueryTest, EditInsertAndDeleteAreAppliedByPrimaryKey)
     EXPECT_EQ(Rows(QStringLiteral("SELECT ID FROM CIKK ORDER BY ID")),
               (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    // A row inserted without a value is written all the same, with the defaults.
+    TqzQuery empty(nullptr, &db, QStringLiteral("SELECT ID, NEV FROM ALAP"));
+    empty.open();
+    empty.Insert();
+    empty.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NEV FROM ALAP")), QStringList{QStringLiteral("7|x")});
+
+    // A value the table has no column for is refused, never dropped.
+    TqzQuery joined(nullptr, &db, QStringLiteral("SELECT ID, KOD, NEV || '!' AS JEL FROM CIKK WHERE ID = 3"));
+    joined.open();
+    joined.Edit();
+    joined.FieldByName(QStringLiteral("JEL"))->SetAsString(QStringLiteral("más"));
+    EXPECT_THROW(joined.Post(), EDatabaseError);
+    joined.Cancel();
+    joined.Insert();
+    joined.FieldByName(QStringLiteral("ID"))->SetValue(TVariant::FromInteger(5));
+    joined.FieldByName(QStringLiteral("KOD"))->SetAsString(QStringLiteral("E5"));
+    joined.FieldByName(QStringLiteral("JEL"))->SetAsString(QStringLiteral("más"));
+    EXPECT_THROW(joined.Post(), EDatabaseError);
+    joined.FieldByName(QStringLiteral("JEL"))->Clear();
+    joined.Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT KOD FROM CIKK WHERE ID = 5")), QStringList{QStringLiteral("E5")});
+
     // A row posted once is changed again from what is now stored.
     q.Edit();
     q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("körte"));
@@ -208,6 +234,41 @@ TEST_F(QzQueryTest, GivenKeyFieldsAndOtherConnectionsChangesAreReported)
     Meanwhile(QStringLiteral("DELETE FROM NOPK WHERE B = 'y'"));
     EXPECT_THROW(q.Delete(), EDatabaseError);
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+// Times are stored to a tenth of a millisecond and read to the millisecond.
+TEST_F(QzQueryTest, TimesFinerThanAMillisecondDoNotBlockChanges)
+{
+    database->Execute({QStringLiteral("INSERT INTO IDOK VALUES (1, 'a', '10:00:00.5678', '2026-01-01 10:00:00.1234')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (2, 'b', '23:59:59.9999', '2026-12-31 23:59:59.9995')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (3, 'c', '00:00:00.0001', '1899-12-29 23:59:59.9991')"),
+                       QStringLiteral("INSERT INTO IDOK VALUES (4, 'd', '12:00:00', '1800-06-01 12:00:00.0007')")});
+    TqzQuery q(nullptr, &db, QStringLiteral("SELECT ID, NEV, TM, TS FROM IDOK ORDER BY ID"));
+    q.open();
+    for (; !q.Eof(); q.Next()) {
+        q.Edit();
+        q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("új"));
+        try {
+            q.Post();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << q.RecNo() << ": " << ExceptionMessage(e).toStdString();
+            q.Cancel();
+        }
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM IDOK WHERE NEV = 'új'")), QStringList{QStringLiteral("4")});
+
+    // A time changed meanwhile by a millisecond is still reported.
+    q.First();
+    Meanwhile(QStringLiteral("UPDATE IDOK SET TS = DATEADD(1 MILLISECOND TO TS) WHERE ID = 1"));
+    q.Edit();
+    q.FieldByName(QStringLiteral("NEV"))->SetAsString(QStringLiteral("mienk"));
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    q.Cancel();
+    for (int id : {2, 3, 4}) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID"), {TVariant::FromInteger(id)}, 0));
+        EXPECT_NO_THROW(q.Delete()) << id;
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, NEV FROM IDOK")), QStringList{QStringLiteral("1|új")});
 }
 
 TEST_F(QzQueryTest, AChangeThatWouldTouchSeveralRowsIsUndone)
