@@ -11,6 +11,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 procps
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -18,3 +18,18 @@ fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The fuzz targets (tests/fuzz): each seed corpus replayed under the address and
+# undefined-behaviour sanitizers, in a second build folder made with clang++.
+set +e
+FUZZ_BUILD="$(bash "$ROOT/scripts/fuzz-build.sh")"
+rc=$?
+set -e
+if ((rc == 3)); then
+  echo "test: fuzz corpora not replayed: clang++ is missing" >&2
+elif ((rc != 0)); then
+  exit "$rc"
+else
+  cd "$FUZZ_BUILD"
+  ctest --output-on-failure -j "$(nproc)"
+fi

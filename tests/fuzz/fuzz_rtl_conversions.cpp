@@ -1,0 +1,66 @@
+// The number and date text conversions with a picture. The input is
+// <settings byte><8 bytes of a double><picture>"\n"<text>: the picture is the
+// format of FormatFloat/FormatDateTime and the short date or time format the
+// text is read with.
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 9)
+        return 0;
+    const uint8_t choice = data[0];
+    double value = 0;
+    std::memcpy(&value, data + 1, sizeof value);
+    const QString rest = QString::fromUtf8(reinterpret_cast<const char *>(data + 9), qsizetype(size - 9));
+    const qsizetype cut = rest.indexOf(QLatin1Char('\n'));
+    const QString picture = cut < 0 ? rest : rest.left(cut);
+    const QString text = cut < 0 ? QString() : rest.mid(cut + 1);
+
+    TFormatSettings settings = choice & 1 ? TFormatSettings::Hungarian() : TFormatSettings::Invariant();
+    if (choice & 2)
+        settings.DecimalSeparator = QLatin1Char(',');
+    if (choice & 4)
+        settings.ThousandSeparator = QChar();
+    if (choice & 8)
+        settings.DateSeparator = QLatin1Char('/');
+    if (choice & 16)
+        settings.TimeSeparator = QLatin1Char('.');
+    settings.TwoDigitYearCenturyWindow = (choice >> 5) * 20;
+
+    try {
+        FormatFloat(picture, value, settings);
+        FloatToStr(value, settings);
+        FloatToStrF(value, ffNumber, 15, choice % 20, settings);
+        FloatToStrF(value, ffExponent, choice % 20, 2, settings);
+        FormatDateTime(picture, value, settings);
+
+        double number = 0;
+        if (TryStrToFloat(text, number, settings)) {
+            FormatFloat(picture, number, settings);
+            FloatToStrF(number, ffCurrency, 15, 2, settings);
+        }
+
+        TFormatSettings datePicture = settings;
+        datePicture.ShortDateFormat = picture;
+        datePicture.LongTimeFormat = picture;
+        datePicture.ShortTimeFormat = picture;
+        TDateTime date = 0;
+        if (TryStrToDate(text, date, datePicture))
+            FormatDateTime(picture, date, datePicture);
+        TDateTime time = 0;
+        if (TryStrToTime(text, time, datePicture))
+            FormatDateTime(picture, time, datePicture);
+        TDateTime both = 0;
+        if (TryStrToDateTime(text, both, datePicture))
+            DateTimeToStr(both, datePicture);
+    } catch (const Exception &) {
+        // A value a picture cannot show is refused with an error.
+    }
+    return 0;
+}
