@@ -1,14 +1,26 @@
 // The number and date text conversions with a picture. The input is
 // <settings byte><8 bytes of a double><picture>"\n"<text>: the picture is the
 // format of FormatFloat/FormatDateTime and the short date or time format the
-// text is read with.
+// text is read with. What reads as a number, date or time must be a sound one.
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -39,28 +51,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FloatToStrF(value, ffNumber, 15, choice % 20, settings);
         FloatToStrF(value, ffExponent, choice % 20, 2, settings);
         FormatDateTime(picture, value, settings);
-
-        double number = 0;
-        if (TryStrToFloat(text, number, settings)) {
-            FormatFloat(picture, number, settings);
-            FloatToStrF(number, ffCurrency, 15, 2, settings);
-        }
-
-        TFormatSettings datePicture = settings;
-        datePicture.ShortDateFormat = picture;
-        datePicture.LongTimeFormat = picture;
-        datePicture.ShortTimeFormat = picture;
-        TDateTime date = 0;
-        if (TryStrToDate(text, date, datePicture))
-            FormatDateTime(picture, date, datePicture);
-        TDateTime time = 0;
-        if (TryStrToTime(text, time, datePicture))
-            FormatDateTime(picture, time, datePicture);
-        TDateTime both = 0;
-        if (TryStrToDateTime(text, both, datePicture))
-            DateTimeToStr(both, datePicture);
     } catch (const Exception &) {
-        // A value a picture cannot show is refused with an error.
+        // A value no calendar date stands for is refused with an error.
     }
+
+    double number = 0;
+    if (TryStrToFloat(text, number, settings)) {
+        Require(std::isfinite(number));
+        FormatFloat(picture, number, settings);
+        FloatToStrF(number, ffCurrency, 15, 2, settings);
+    }
+
+    // The text read with the picture as the date and time formats; what reads as a
+    // date or a time is one, and its standard text reads back as the same.
+    TFormatSettings datePicture = settings;
+    datePicture.ShortDateFormat = picture;
+    datePicture.LongTimeFormat = picture;
+    datePicture.ShortTimeFormat = picture;
+    const TFormatSettings standard = settings;
+    TDateTime date = 0;
+    if (TryStrToDate(text, date, datePicture)) {
+        Require(date == std::trunc(date) && YearOf(date) >= 1 && YearOf(date) <= 9999);
+        FormatDateTime(picture, date, datePicture);
+        const QString dateText = FormatDateTime(QStringLiteral("yyyy/mm/dd"), date, standard);
+        TFormatSettings ymd = standard;
+        ymd.ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+        TDateTime again = 0;
+        Require(TryStrToDate(dateText, again, ymd) && again == date);
+    }
+    TDateTime time = 0;
+    if (TryStrToTime(text, time, datePicture)) {
+        Require(time >= 0 && time < 1);
+        FormatDateTime(picture, time, datePicture);
+        const QString timePicture = QStringLiteral("hh:nn:ss\"%1\"zzz").arg(standard.DecimalSeparator);
+        const QString timeText = FormatDateTime(timePicture, time, standard);
+        TDateTime again = 0;
+        Require(TryStrToTime(timeText, again, standard) && FormatDateTime(timePicture, again, standard) == timeText);
+    }
+    TDateTime both = 0;
+    if (TryStrToDateTime(text, both, datePicture))
+        DateTimeToStr(both, datePicture);
     return 0;
 }
