@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 procps
   xvfb xauth qt6-translations-l10n fonts-liberation2
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,1 @@
+create table T (ID integer not null primary key, NAME varchar(20) character set WIN1250)

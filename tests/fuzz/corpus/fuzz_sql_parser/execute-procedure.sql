@@ -1,0 +1,1 @@
+EXECUTE PROCEDURE P(:A, 'b')

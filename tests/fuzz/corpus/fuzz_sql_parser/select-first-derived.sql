@@ -1,0 +1,1 @@
+select first 10 skip 5 distinct x.*, (select count(*) from T where T.ID = x.ID) as C, extract(year from x.DAT) from (select * from T) x where x.NAME || 'a' = ? and round(x.ID, 2) > 1.5e3
