@@ -220,9 +220,11 @@ void TqzReportPreviewForm::SignPDFbClick()
     filter->ShowDialog = true;
     filter->OpenAfterExport = false;
 
+    // Only a file exported now is signed: a cancelled dialog leaves an earlier export alone.
+    const qsizetype exportedBefore = Preview()->ExportedFiles().size();
     Preview()->Export(*filter);
     const QStringList &exported = Preview()->ExportedFiles();
-    QString file = exported.isEmpty() ? QString() : exported.constLast();
+    QString file = exported.size() > exportedBefore ? exported.constLast() : QString();
     if (file.isEmpty())
         return;
     if (!HasPdfExtension(file))

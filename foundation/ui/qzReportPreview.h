@@ -67,6 +67,7 @@ public:
     TqzReportPreview *QzPreview() const;
 
     // Export to PDF (the user chooses the file), sign it, and say how it went.
+    // A cancelled export signs nothing, also when an earlier export is listed.
     void SignPDFbClick();
 
     QToolButton *SignPDFb = nullptr;

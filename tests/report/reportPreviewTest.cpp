@@ -341,6 +341,35 @@ TEST_F(ReportPreviewTest, SigningButtonExportsSignsAndAnswers)
     }
 }
 
+TEST_F(ReportPreviewTest, ACancelledSigningExportSignsNoEarlierFile)
+{
+    THttpStandIn server;
+    ASSERT_TRUE(SetSignServiceBase(server.BaseUrl()));
+    FirmTaxNumber = QStringLiteral("12345678241");
+    server.Serve("GET", "/getToken/12345678241",
+                 TStandInAnswer::WithStatus(200, R"({"result":"SUCCESS","token":"t","left":1})", "application/json"));
+
+    TqzReportPreviewForm form(MakeReport(1));
+    TReportPdfExport *filter = form.Preview()->PdfExport();
+    ASSERT_NE(filter, nullptr);
+    // An export made earlier with the PDF button.
+    filter->ShowDialog = false;
+    filter->OpenAfterExport = false;
+    filter->FileName = fFolder + QStringLiteral("earlier.pdf");
+    form.Preview()->Export(*filter);
+    ASSERT_EQ(form.Preview()->ExportedFiles().size(), 1);
+    const QByteArray earlier = FileBytes(fFolder + QStringLiteral("earlier.pdf"));
+
+    TStderrCapture boxes;
+    TUrlRecorder recorder;
+    AnswerFileDialog(QString());
+    form.SignPDFb->click();
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(boxes.Text().contains(QStringLiteral("A pdf"))) << boxes.Text().toStdString();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    EXPECT_EQ(FileBytes(fFolder + QStringLiteral("earlier.pdf")), earlier);
+}
+
 TEST_F(ReportPreviewTest, DefaultPrinterErrorsAreIgnored)
 {
     QDomDocument document;
