@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <limits>
 
-std::function<bool(const QString &)> ReportPreviewAnswerer;
-
 namespace {
 
 const QString ArchiveExtension = QStringLiteral(".fpz");
@@ -140,8 +138,6 @@ void ReportPreviewErrorMessage(const QString &text)
 
 bool ReportPreviewConfirmation(const QString &text)
 {
-    if (ReportPreviewAnswerer)
-        return ReportPreviewAnswerer(text);
     return MessageDlgQz(text, mtConfirmation, MsgDlgButtons({mbYes, mbNo}), 0) == mrYes;
 }
 
