@@ -377,7 +377,6 @@ TEST_F(ReportPreviewTest, ACancelledSigningExportSignsNoEarlierFile)
 
 TEST_F(ReportPreviewTest, DefaultPrinterErrorsAreIgnored)
 {
-    QDomDocument document;
     TUserProfileStore store;  // not active: every look-up raises
     TUserSettings settings(std::make_unique<TUserProfile>(&store));
     UserSettings = &settings;
