@@ -41,12 +41,12 @@ void SignLog(const QString &text)
     AppendStampedLineIfFileExists(text, SignLogFileName);
 }
 
-// The answer as logged: the value of "token" never appears in the clear.
+// The answer as logged: the value of "token", a text or a number, never appears in the clear.
 QString MaskedAnswer(const QByteArray &answer)
 {
-    static const QRegularExpression token(QStringLiteral(R"(("token"\s*:\s*")((?:[^"\\]|\\.)*)("))"));
+    static const QRegularExpression token(QStringLiteral(R"(("token"\s*:\s*)("(?:[^"\\]|\\.)*"|[^\s,}\]]+))"));
     QString text = QString::fromUtf8(answer);
-    text.replace(token, QStringLiteral("\\1***\\3"));
+    text.replace(token, QStringLiteral("\\1\"***\""));
     return text;
 }
 

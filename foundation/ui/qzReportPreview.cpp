@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <limits>
 
-std::function<bool(const QString &)> ReportPreviewAnswerer;
-
 namespace {
 
 const QString ArchiveExtension = QStringLiteral(".fpz");
@@ -140,8 +138,6 @@ void ReportPreviewErrorMessage(const QString &text)
 
 bool ReportPreviewConfirmation(const QString &text)
 {
-    if (ReportPreviewAnswerer)
-        return ReportPreviewAnswerer(text);
     return MessageDlgQz(text, mtConfirmation, MsgDlgButtons({mbYes, mbNo}), 0) == mrYes;
 }
 
@@ -220,9 +216,11 @@ void TqzReportPreviewForm::SignPDFbClick()
     filter->ShowDialog = true;
     filter->OpenAfterExport = false;
 
+    // Only a file exported now is signed: a cancelled dialog leaves an earlier export alone.
+    const qsizetype exportedBefore = Preview()->ExportedFiles().size();
     Preview()->Export(*filter);
     const QStringList &exported = Preview()->ExportedFiles();
-    QString file = exported.isEmpty() ? QString() : exported.constLast();
+    QString file = exported.size() > exportedBefore ? exported.constLast() : QString();
     if (file.isEmpty())
         return;
     if (!HasPdfExtension(file))

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -36,12 +35,11 @@ QString SaveReportArchiveCopy(const TReportPages &pages, const QString &folder, 
 
 // ---- messages ------------------------------------------------------------------
 
-// The preview's message boxes. They go through the lower units' message sink,
-// which shows the text and never waits, so a question takes its default, No.
+// The preview's message boxes: the program's own, so the dialog automation
+// answers them when it is on; unattended they print the text and take the
+// default button.
 void ReportPreviewErrorMessage(const QString &text);
 bool ReportPreviewConfirmation(const QString &text);
-// Answers the questions in place of the person when set (true: Yes).
-extern std::function<bool(const QString &)> ReportPreviewAnswerer;
 
 // ---- the preview ---------------------------------------------------------------
 
@@ -67,6 +65,7 @@ public:
     TqzReportPreview *QzPreview() const;
 
     // Export to PDF (the user chooses the file), sign it, and say how it went.
+    // A cancelled export signs nothing, also when an earlier export is listed.
     void SignPDFbClick();
 
     QToolButton *SignPDFb = nullptr;

@@ -12,14 +12,12 @@ class TMultipartFormData
 public:
     // A random boundary.
     TMultipartFormData();
-    explicit TMultipartFormData(const QByteArray &boundary) : fBoundary(boundary) {}
 
     void AddField(const QByteArray &name, const QByteArray &value, const THttpHeaders &extraHeaders = {});
     // A file part: the name without folder as "filename", and its content type.
     void AddFile(const QByteArray &name, const QString &fileName, const QByteArray &contentType,
                  const QByteArray &data);
 
-    const QByteArray &Boundary() const { return fBoundary; }
     // "multipart/form-data; boundary=..."
     QByteArray ContentType() const;
     // Every part, then the closing boundary.

@@ -85,11 +85,6 @@ QStringList SystemPrinterNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
-QString SystemDefaultPrinterName()
-{
-    return QPrinterInfo::defaultPrinterName();
-}
-
 void PrintReport(const TReportPages &pages, const QString &printerName, const QString &title)
 {
     const QPrinterInfo info =

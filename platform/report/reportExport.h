@@ -34,9 +34,8 @@ QString WithPdfExtension(const QString &fileName);
 // Writes the pages as a PDF file; raises an Exception when it cannot.
 void WriteReportPdf(const TReportPages &pages, const QString &fileName, const QString &title);
 
-// The names of the system's printers, and its default printer ('' when none).
+// The names of the system's printers.
 QStringList SystemPrinterNames();
-QString SystemDefaultPrinterName();
 // Prints every page on the named printer (the system's default for ''); raises
 // an Exception when the printer cannot be used.
 void PrintReport(const TReportPages &pages, const QString &printerName, const QString &title);

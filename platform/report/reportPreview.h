@@ -27,7 +27,6 @@ public:
     // The prepared report shown (shared with the report that made it).
     void SetPages(std::shared_ptr<TReportPages> pages);
     TReportPages *Pages() const { return fPages.get(); }
-    const std::shared_ptr<TReportPages> &SharedPages() const { return fPages; }
 
     // 1.0 shows the page at its printed size on a 96-dpi screen.
     double Zoom() const { return fZoom; }

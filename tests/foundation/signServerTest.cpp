@@ -226,6 +226,15 @@ TEST_F(SignServerTest, DiagnosticLinesOnlyWithTheLogFileAndWithoutTheToken)
              QStringLiteral("\tTQuenlorSignServerObject.GetToken >>> ERROR >>>  HTTP/1.1 500"),
          })
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+
+    // A token sent as a number is masked as well.
+    server.Serve("GET", "/getToken/12345678901",
+                 JsonAnswer(R"({"result":"SUCCESS","token": 98765432101 ,"left":5})"));
+    SignPdfFile(TaxID, fPdf, url, code, error, false, QString());
+    const QString numeric = QString::fromUtf8(FileBytes(log));
+    EXPECT_FALSE(numeric.contains(QStringLiteral("98765432101"))) << numeric.toStdString();
+    EXPECT_TRUE(numeric.contains(QStringLiteral("{\"result\":\"SUCCESS\",\"token\": \"***\" ,\"left\":5}")))
+        << numeric.toStdString();
 }
 
 TEST(SignServerTls, TheServiceIsReachedOnlyWithATrustedCertificate)

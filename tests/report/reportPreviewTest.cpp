@@ -2,6 +2,7 @@
 #include "foundation/qzNoDbGlobals.h"
 #include "foundation/qzPrintSettings.h"
 #include "foundation/qzUserProfile.h"
+#include "foundation/ui/qzDialogAutomation.h"
 #include "foundation/ui/qzReportPreview.h"
 #include "platform/report/reportExport.h"
 #include "platform/report/reportPages.h"
@@ -153,7 +154,7 @@ protected:
         ArchiveReportTitle.clear();
         FirmName.clear();
         FirmTaxNumber.clear();
-        ReportPreviewAnswerer = nullptr;
+        AutomationObject = nullptr;
         ResetSignServiceAddresses();
     }
 
@@ -276,16 +277,16 @@ TEST_F(ReportPreviewTest, SigningButtonExportsSignsAndAnswers)
         const char *name;
         QByteArray tokenAnswer;
         const char *chosen;  // the name typed into the dialog; "" cancels
-        bool answer;         // the answer to questions; unattended (no answerer) when false
-        QStringList questions;
+        bool answer;         // the dialog automation answers Yes and OK; unattended when false
+        QStringList answered;
         QStringList shown;   // message boxes shown (unattended: printed)
         QStringList opened;
     } cases[] = {
         {"signed, then opened", tokenOk, "kivonat", true, {okText}, {}, {"file:kivonat.pdf"}},
         // Unattended, the question takes the box's default answer, Yes.
         {"signed, unattended", tokenOk, "kivonat2.PDF", false, {}, {okText}, {"file:kivonat2.PDF"}},
-        {"no service: order page", R"({"result":"ERROR","error_code":201})", "kivonat3", true, {orderText},
-         {noServiceError}, {"https://shop.example/order"}},
+        {"no service: order page", R"({"result":"ERROR","error_code":201})", "kivonat3", true,
+         {orderText, noServiceError}, {}, {"https://shop.example/order"}},
         {"cancelled", tokenOk, "", true, {}, {}, {}},
     };
     for (const auto &c : cases) {
@@ -297,14 +298,17 @@ TEST_F(ReportPreviewTest, SigningButtonExportsSignsAndAnswers)
                                                                           "application/json"));
         TStderrCapture boxes;  // unattended message boxes print their texts
         TUrlRecorder recorder;
-        QStringList questions;
-        if (c.answer)
-            ReportPreviewAnswerer = [&questions](const QString &text) {
-                questions.append(text);
-                return true;
-            };
-        else
-            ReportPreviewAnswerer = nullptr;
+        QStringList answered;
+        TDialogAutomation automation;
+        automation.state = 2;
+        automation.Map(mtConfirmation) = {{QStringLiteral("Yes"), QStringLiteral(".")}};
+        automation.Map(mtError) = {{QStringLiteral("OK"), QStringLiteral(".")}};
+        automation.OnLog = [&answered](const QString &line) {
+            const QString separator = QStringLiteral("]] >>> ");
+            if (line.startsWith(QStringLiteral("MessageDlg [ ")) && line.contains(separator))
+                answered.append(line.mid(line.indexOf(separator) + separator.size()));
+        };
+        AutomationObject = c.answer ? &automation : nullptr;
 
         TqzReportPreviewForm form(MakeReport(2));
         TReportPdfExport *filter = form.Preview()->PdfExport();
@@ -316,7 +320,8 @@ TEST_F(ReportPreviewTest, SigningButtonExportsSignsAndAnswers)
         const int before = server.RequestCount();
         form.SignPDFb->click();
 
-        EXPECT_EQ(questions, c.questions);
+        AutomationObject = nullptr;
+        EXPECT_EQ(answered, c.answered);
         const QString printed = boxes.Text();
         for (const QString &text : {okText, orderText, noServiceError})
             EXPECT_EQ(printed.contains(text), c.shown.contains(text)) << printed.toStdString();
@@ -341,9 +346,37 @@ TEST_F(ReportPreviewTest, SigningButtonExportsSignsAndAnswers)
     }
 }
 
+TEST_F(ReportPreviewTest, ACancelledSigningExportSignsNoEarlierFile)
+{
+    THttpStandIn server;
+    ASSERT_TRUE(SetSignServiceBase(server.BaseUrl()));
+    FirmTaxNumber = QStringLiteral("12345678241");
+    server.Serve("GET", "/getToken/12345678241",
+                 TStandInAnswer::WithStatus(200, R"({"result":"SUCCESS","token":"t","left":1})", "application/json"));
+
+    TqzReportPreviewForm form(MakeReport(1));
+    TReportPdfExport *filter = form.Preview()->PdfExport();
+    ASSERT_NE(filter, nullptr);
+    // An export made earlier with the PDF button.
+    filter->ShowDialog = false;
+    filter->OpenAfterExport = false;
+    filter->FileName = fFolder + QStringLiteral("earlier.pdf");
+    form.Preview()->Export(*filter);
+    ASSERT_EQ(form.Preview()->ExportedFiles().size(), 1);
+    const QByteArray earlier = FileBytes(fFolder + QStringLiteral("earlier.pdf"));
+
+    TStderrCapture boxes;
+    TUrlRecorder recorder;
+    AnswerFileDialog(QString());
+    form.SignPDFb->click();
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(boxes.Text().contains(QStringLiteral("A pdf"))) << boxes.Text().toStdString();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    EXPECT_EQ(FileBytes(fFolder + QStringLiteral("earlier.pdf")), earlier);
+}
+
 TEST_F(ReportPreviewTest, DefaultPrinterErrorsAreIgnored)
 {
-    QDomDocument document;
     TUserProfileStore store;  // not active: every look-up raises
     TUserSettings settings(std::make_unique<TUserProfile>(&store));
     UserSettings = &settings;
