@@ -1,7 +1,6 @@
 #include "wizard/ZorvantDownload.h"
 
 #include "foundation/qzStringTable.h"
-#include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlFormat.h"
@@ -157,26 +156,6 @@ QString WriteZorvantWorkFile(const QByteArray &body)
     }
     ::close(fd);
     return path;
-}
-
-TWebProxySettings ReadZorvantProxySettings(const QString &iniFileName)
-{
-    TWebProxySettings proxy;
-    try {
-        TIniFile ini(iniFileName);
-        const QString section = QStringLiteral("Proxy Settings");
-        if (!ini.SectionExists(section))
-            return proxy;
-        proxy.BasicAuthentication = ini.ReadBool(section, QStringLiteral("BasicAuthentication"), false);
-        proxy.Host = ini.ReadString(section, QStringLiteral("ProxyServer"), QString());
-        proxy.Port = ini.ReadInteger(section, QStringLiteral("ProxyPort"), 0);
-        proxy.User = ini.ReadString(section, QStringLiteral("ProxyUsername"), QString());
-        proxy.Password = ini.ReadString(section, QStringLiteral("ProxyPassword"), QString());
-    } catch (...) {
-        // An unreadable file leaves the proxy unset.
-        return TWebProxySettings();
-    }
-    return proxy;
 }
 
 TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)

@@ -31,9 +31,6 @@ QString DotDateToIsoDate(const QString &text);
 // Returns its path.
 QString WriteZorvantWorkFile(const QByteArray &body);
 
-// The proxy of the program's own ini file, section "Proxy Settings" (unset without it).
-TWebProxySettings ReadZorvantProxySettings(const QString &iniFileName);
-
 // What a download is told of the run.
 struct TZorvantDownloadOptions
 {
