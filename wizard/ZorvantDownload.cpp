@@ -71,13 +71,14 @@ TDateTime DateOrDefault(const QString &text, TDateTime fallback)
     return TryStrToDate(Trim(text), value, settings) ? value : fallback;
 }
 
-QList<TZorvantRate> UnifiedRates(const TZorvantDownloadOptions &options, const TZorvantDownloadResult &r)
+// A copy of the central bank object's list (the object keeps its own).
+std::unique_ptr<TCurrencyObjectList> CopyObjects(const TMagyarNemzetiBankObject &mnb)
 {
-    if (options.Source == 0)
-        return ZorvantObjectRates(r.Objects.get());
-    if (options.Source == 1)
-        return ZorvantOTPRates(r.OTP, options.RateType, options.MiddleOnly);
-    return ZorvantECBRates(r.ECB);
+    auto objects = std::make_unique<TCurrencyObjectList>();
+    const TCurrencyObjectList *list = mnb.GetCurrencyObjectList();
+    for (int i = 0; list && i < list->ListCount(); ++i)
+        objects->AddCurrency(std::make_unique<TCurrencyObject>(*list->GetCurrency(i)));
+    return objects;
 }
 
 } // namespace
@@ -171,10 +172,7 @@ TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)
                 r.Errors << ZorvantServiceErrorText() + ExceptionMessage(e);
                 return r;
             }
-            r.Objects = std::make_unique<TCurrencyObjectList>();
-            const TCurrencyObjectList *list = mnb.GetCurrencyObjectList();
-            for (int i = 0; list && i < list->ListCount(); ++i)
-                r.Objects->AddCurrency(std::make_unique<TCurrencyObject>(*list->GetCurrency(i)));
+            r.Objects = CopyObjects(mnb);
             if (r.Objects->ListCount() == 0) {
                 r.Errors << ZorvantServiceErrorText();
                 return r;
@@ -220,7 +218,7 @@ TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)
         return r;
     }
     bool usable = false;
-    for (const TZorvantRate &rate : UnifiedRates(options, r))
+    for (const TZorvantRate &rate : ZorvantCurrentRates(options.Source, options.RateType, options.MiddleOnly, r.Objects.get(), r.OTP, r.ECB))
         usable = usable || rate.Usable();
     if (!usable) {
         if (options.ShowMessage)
@@ -246,10 +244,7 @@ TZorvantDownloadResult FetchHistoryRates(const TZorvantDownloadOptions &options)
             r.Errors << ZorvantServiceErrorText() + ExceptionMessage(e);
             return r;
         }
-        r.Objects = std::make_unique<TCurrencyObjectList>();
-        const TCurrencyObjectList *list = mnb.GetCurrencyObjectList();
-        for (int i = 0; list && i < list->ListCount(); ++i)
-            r.Objects->AddCurrency(std::make_unique<TCurrencyObject>(*list->GetCurrency(i)));
+        r.Objects = CopyObjects(mnb);
         return r;
     }
     if (options.Source != 8)

@@ -77,15 +77,6 @@ void TakeDownload(TZorvantDownloadResult &downloaded, TZorvantRates &rates)
     rates.RateTime = downloaded.RateTime;
 }
 
-QList<TZorvantRate> CurrentRates(const TZorvantRunChoices &choices, const TZorvantRates &rates)
-{
-    if (choices.Source == 0)
-        return ZorvantObjectRates(rates.CurrencyObjects.get());
-    if (choices.Source == 1)
-        return ZorvantOTPRates(rates.OTPRates, choices.RateType, choices.MiddleOnly);
-    return ZorvantECBRates(rates.ECBRates);
-}
-
 TZorvantStoreOptions StoreOptions(const TZorvantRunChoices &choices, const QList<TZorvantRate> &current)
 {
     TZorvantStoreOptions o;
@@ -211,7 +202,9 @@ private:
                 ::StoreHistoryRates(connection.Db(), StoreOptions(choices, {}), choices.Source, rates.CurrencyObjects,
                                   rates.ECBHistory, stepLine);
             } else {
-                const QList<TZorvantRate> current = CurrentRates(choices, rates);
+                const QList<TZorvantRate> current = ZorvantCurrentRates(
+                    choices.Source, choices.RateType, choices.MiddleOnly, rates.CurrencyObjects.get(), rates.OTPRates,
+                    rates.ECBRates);
                 ::StoreCurrentRates(connection.Db(), StoreOptions(choices, current), current, stepLine);
             }
         } catch (const std::exception &e) {

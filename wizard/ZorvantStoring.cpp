@@ -100,7 +100,37 @@ bool UsableListCode(const QString &code)
     return true;
 }
 
+// The body of a storing step, then its clean-up (step lines, commit), which also
+// runs when a statement raised; the error goes on to the caller.
+template <typename Body>
+void RunStoringStep(TqzDatabase &db, const TZorvantStoreStepLine &stepLine, Body body)
+{
+    try {
+        body();
+    } catch (...) {
+        try {
+            CommitIfOpen(db);
+        } catch (...) {
+        }
+        Step(stepLine, 4, false);
+        throw;
+    }
+    Step(stepLine, 4, false);
+    Step(stepLine, 5, true);
+    CommitIfOpen(db);
+}
+
 } // namespace
+
+QList<TZorvantRate> ZorvantCurrentRates(int source, int rateType, bool middleOnly, const TCurrencyObjectList *objects,
+                                        const TOTPCurrencyRecordList &otp, const TEKBCurrencyRecordList &ecb)
+{
+    if (source == 0)
+        return ZorvantObjectRates(objects);
+    if (source == 1)
+        return ZorvantOTPRates(otp, rateType, middleOnly);
+    return ZorvantECBRates(ecb);
+}
 
 QList<TZorvantRate> ZorvantObjectRates(const TCurrencyObjectList *objects)
 {
@@ -216,7 +246,7 @@ bool TZorvantRunRows::Write(const TZorvantRow &row, TDateTime rateDate, bool tes
 void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, const QList<TZorvantRate> &rates,
                        const TZorvantStoreStepLine &stepLine)
 {
-    try {
+    RunStoringStep(db, stepLine, [&] {
         Step(stepLine, 2, true);
         bool hasHuf = false;
         QString allowed;
@@ -271,24 +301,14 @@ void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, con
                 rows.Write(row, rateDate, true);
         }
         DeleteZeroDateRows(db);
-    } catch (...) {
-        try {
-            CommitIfOpen(db);
-        } catch (...) {
-        }
-        Step(stepLine, 4, false);
-        throw;
-    }
-    Step(stepLine, 4, false);
-    Step(stepLine, 5, true);
-    CommitIfOpen(db);
+    });
 }
 
 void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int source,
                        std::unique_ptr<TCurrencyObjectList> &objects, const TEKBCurrencyHistoryRecordList &ecbHistory,
                        const TZorvantStoreStepLine &stepLine)
 {
-    try {
+    RunStoringStep(db, stepLine, [&] {
         Step(stepLine, 2, true);
         bool hasHuf = false;
         QString allowed;
@@ -338,15 +358,5 @@ void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int
                 store(r->Code, r->Valid, price, price, price, 0);
             }
         DeleteZeroDateRows(db);
-    } catch (...) {
-        try {
-            CommitIfOpen(db);
-        } catch (...) {
-        }
-        Step(stepLine, 4, false);
-        throw;
-    }
-    Step(stepLine, 4, false);
-    Step(stepLine, 5, true);
-    CommitIfOpen(db);
+    });
 }

@@ -35,6 +35,9 @@ struct TZorvantRate
 QList<TZorvantRate> ZorvantObjectRates(const TCurrencyObjectList *objects);
 QList<TZorvantRate> ZorvantOTPRates(const TOTPCurrencyRecordList &records, int rateType, bool middleOnly);
 QList<TZorvantRate> ZorvantECBRates(const TEKBCurrencyRecordList &records);
+// The rates of a current download of the source (0 central bank, 1 OTP, otherwise the ECB).
+QList<TZorvantRate> ZorvantCurrentRates(int source, int rateType, bool middleOnly, const TCurrencyObjectList *objects,
+                                        const TOTPCurrencyRecordList &otp, const TEKBCurrencyRecordList &ecb);
 
 // The day shift of the `datum` item: 0 gives -2 ... 4 gives +2, any other 0.
 int ZorvantDateShift(int item);
