@@ -10,6 +10,9 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 namespace {
 
 const char *const RateExistsSql =
@@ -51,6 +54,49 @@ void ForEachRow(TqzDatabase &db, const QString &sql, Row row)
 }
 
 } // namespace
+
+bool ZorvantIsConcurrencyConflict(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const EDatabaseError *>(&e);
+    if (!db)
+        return false;
+    // deadlock / update conflict, lock conflict, unique key violation, duplicate value
+    const qint64 code = db->ErrorCode();
+    if (db->SqlCode() == -913 || db->SqlCode() == -803 || code == 335544336 || code == 335544345 ||
+        code == 335544451 || code == 335544665 || code == 335544349 || code == 335544878)
+        return true;
+    // A row another connection deleted between our read and our delete.
+    return code == 335544382 && db->Message().contains(QLatin1String("cannot update erased record"));
+}
+
+void ZorvantRetryOnConflict(const std::function<void()> &attempt)
+{
+    constexpr int kTries = 60;
+    for (int i = 1;; ++i) {
+        try {
+            attempt();
+            return;
+        } catch (const std::exception &e) {
+            if (i >= kTries || !ZorvantIsConcurrencyConflict(e))
+                throw;
+        }
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+    }
+}
+
+void ZorvantInsertOnce(TqzDatabase &db, const QString &sql, const TqzSqlParamValues &params)
+{
+    ZorvantRetryOnConflict([&] {
+        try {
+            SQLExecute(&db, sql, params, true, false, false, nullptr, false, false);
+        } catch (const EDatabaseError &e) {
+            // Inserted by another connection meanwhile: the row is there.
+            if (e.SqlCode() == -803 || e.ErrorCode() == 335544665 || e.ErrorCode() == 335544349)
+                return;
+            throw;
+        }
+    });
+}
 
 QString ZorvantDatabaseFile(const QString &server, const QString &database)
 {
@@ -133,9 +179,9 @@ void EnsureBank(TqzDatabase &db, const QString &code, const QString &name)
         q.SetActive(false);
     }
     if (!found)
-        SQLExecute(&db, QStringLiteral("INSERT INTO VHELY (KOD, NEV) VALUES(:KOD, :NEV)"),
-                   {{QStringLiteral("KOD"), TVariant::FromString(code)}, {QStringLiteral("NEV"), TVariant::FromString(name)}}, true, false,
-                   false, nullptr, false, false);
+        ZorvantInsertOnce(db, QStringLiteral("INSERT INTO VHELY (KOD, NEV) VALUES(:KOD, :NEV)"),
+                          {{QStringLiteral("KOD"), TVariant::FromString(code)},
+                           {QStringLiteral("NEV"), TVariant::FromString(name)}});
 }
 
 double ZorvantSqlNumber(double value)
@@ -199,18 +245,20 @@ void TZorvantRateWriter::InsertRate(const QString &bank, const QString &code, TD
 void TZorvantRateWriter::ReplaceRate(const QString &bank, const QString &code, TDateTime day, const QString &counter,
                                      double sell, double buy, double middle, bool testExists)
 {
-    fDb.startTransactionQz(true, QStringLiteral("ZorvantDbSteps ---> ReplaceRate"));
-    try {
-        DeleteRate(bank, code, day, counter);
-        if (!testExists || !RateExists(bank, code, day, counter, sell, buy, middle))
-            InsertRate(bank, code, day, counter, sell, buy, middle);
-        fDb.commitRetainingQz();
-    } catch (...) {
+    ZorvantRetryOnConflict([&] {
+        fDb.startTransactionQz(true, QStringLiteral("ZorvantDbSteps ---> ReplaceRate"));
         try {
-            if (fDb.InTransaction())
-                fDb.rollbackRetainingQz();
+            DeleteRate(bank, code, day, counter);
+            if (!testExists || !RateExists(bank, code, day, counter, sell, buy, middle))
+                InsertRate(bank, code, day, counter, sell, buy, middle);
+            fDb.commitRetainingQz();
         } catch (...) {
+            try {
+                if (fDb.InTransaction())
+                    fDb.rollbackRetainingQz();
+            } catch (...) {
+            }
+            throw;
         }
-        throw;
-    }
+    });
 }

@@ -5,7 +5,10 @@
 // per connection and executed with new values.
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlVariant.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,17 @@ QStringList LoadBanks(TqzDatabase &db);
 QStringList LoadCurrencies(TqzDatabase &db);
 // Makes sure VHELY has the bank code.
 void EnsureBank(TqzDatabase &db, const QString &code, const QString &name);
+
+// Whether the error is a clash with another connection's change of the same row
+// (update or lock conflict, or the same key inserted at the same time).
+bool ZorvantIsConcurrencyConflict(const std::exception &e);
+// Runs `attempt` (one transaction that rolls back on failure) again, after a
+// short pause, while it fails with a clash with another connection; a bounded
+// number of times, then the error goes on.
+void ZorvantRetryOnConflict(const std::function<void()> &attempt);
+// Runs an INSERT of a row that must exist afterwards: when another connection
+// inserted the same key meanwhile, that row is taken as this one.
+void ZorvantInsertOnce(TqzDatabase &db, const QString &sql, const QList<QPair<QString, TVariant>> &params = {});
 
 // A number as the rate statements carry it: the value of its shortest general
 // text with up to 15 significant digits (385.2, 1, 0.0025974).

@@ -25,9 +25,9 @@ void Step(const TZorvantStoreStepLine &stepLine, int line, bool running)
         stepLine(line, running);
 }
 
-void Execute(TqzDatabase &db, const QString &sql, const TqzSqlParamValues &params = {})
+void Execute(TqzDatabase &db, const QString &sql)
 {
-    SQLExecute(&db, sql, params, true, false, false, nullptr, false, false);
+    ZorvantRetryOnConflict([&] { SQLExecute(&db, sql, true, false, false, nullptr, false, false); });
 }
 
 // DEVIZA: whether HUF is there, and the allowed codes ("EUR;USD;").
@@ -66,7 +66,7 @@ QString ReadBookkeepingCurrency(TqzDatabase &db)
 
 void InsertHuf(TqzDatabase &db)
 {
-    Execute(db, QStringLiteral("INSERT INTO DEVIZA (KOD,NEV,TIZ) VALUES ('HUF', 'Magyar forint', 2)"));
+    ZorvantInsertOnce(db, QStringLiteral("INSERT INTO DEVIZA (KOD,NEV,TIZ) VALUES ('HUF', 'Magyar forint', 2)"));
 }
 
 void DeleteZeroDateRows(TqzDatabase &db)
@@ -265,7 +265,7 @@ void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, con
         if (options.CreateCurrencies) {
             for (const QString &token : Tokens(chosen))
                 if (!ZorvantCodeListHas(allowed, token))
-                    Execute(db, QStringLiteral("INSERT INTO DEVIZA (KOD,NEV,TIZ) VALUES (:KOD, :NEV, 2)"),
+                    ZorvantInsertOnce(db, QStringLiteral("INSERT INTO DEVIZA (KOD,NEV,TIZ) VALUES (:KOD, :NEV, 2)"),
                             {{QStringLiteral("KOD"), TVariant::FromString(UpperCaseAscii(token))},
                              {QStringLiteral("NEV"), TVariant::FromString(LowerCaseAscii(token))}});
             allowed = chosen;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
@@ -254,6 +258,43 @@ TEST(StoringRules, OtpPricesFollowTheRateType)
         EXPECT_DOUBLE_EQ(rate.Buy, c.buy) << c.type;
         EXPECT_DOUBLE_EQ(rate.Middle, 2.5);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StoringTest, RunsAtTheSameTimeAllFinishWithoutDuplicates)
+{
+    db.SetConnected(false);
+    TCurrencyObjectList objects;
+    objects.AddCurrency(Rate("EUR", D(2026, 8, 10), 400, 400, 400));
+    objects.AddCurrency(Rate("USD", D(2026, 8, 10), 320, 320, 320));
+    objects.AddCurrency(Rate("GBP", D(2026, 8, 10), 450, 450, 450));
+    const QList<TZorvantRate> rates = ZorvantObjectRates(&objects);
+    constexpr int kRuns = 10;
+    std::vector<std::string> failures(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                TTestDatabase run;
+                InitThroughHooks(run, *database, *settings);
+                run.SetConnected(true);
+                StoreCurrentRates(run, Options(true), rates);
+                run.SetConnected(false);
+            } catch (const std::exception &e) {
+                const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+                failures[i] = ExceptionMessage(e).toStdString() +
+                              (d ? " (" + std::to_string(d->SqlCode()) + ", " + std::to_string(d->ErrorCode()) + ")" : "");
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::string &f : failures)
+        EXPECT_EQ(f, std::string());
+    EXPECT_EQ(Rows().size(), 1 + 3 + 2 + 2);  // the seed row; EUR, GBP, USD; their cross and reversed rows
+    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM LOCKUSER")), QStringList{"0"});
 }
 
 } // namespace
