@@ -125,6 +125,22 @@ TEST_F(DownloadTest, RecordedDocumentsOfEverySourceGiveRates)
     EXPECT_EQ(history.ECBHistory.size(), 4u);
     EXPECT_EQ(server.LastRequest().Query, QByteArray("startPeriod=2026-01-05&endPeriod=2026-01-06"));
     EXPECT_TRUE(Messages.isEmpty());
+
+    // The central bank's history: the period and the codes go to the service.
+    server.Serve("POST", "/arfolyamok.asmx",
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/mnb/GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml"),
+                                    "text/xml; charset=utf-8"));
+    options.Source = 0;
+    options.Currencies = {QStringLiteral("eur"), QStringLiteral("USD")};
+    options.FromDateText = QStringLiteral("2025.03.24");
+    options.ToDateText = QStringLiteral("2025.03.28");
+    TZorvantDownloadResult mnbHistory = FetchHistoryRates(options);
+    EXPECT_EQ(mnbHistory.Errors, QStringList());
+    ASSERT_TRUE(mnbHistory.Objects);
+    EXPECT_GT(mnbHistory.Objects->ListCount(), 100);
+    const QByteArray body = server.LastRequest().Body;
+    EXPECT_TRUE(body.contains("EUR,USD")) << body.constData();
+    EXPECT_TRUE(body.contains("2025-03-24")) << body.constData();
 }
 
 TEST_F(DownloadTest, FaultsBecomeHungarianErrorEntries)
