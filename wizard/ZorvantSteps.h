@@ -64,7 +64,8 @@ struct TZorvantRunChoices
     bool CreateCross = false;      // cbCreateCrossExchanges
     int DateShiftItem = 2;         // item of `datum`: 0 gives -2 days ... 4 gives +2 (other: 0)
     QString BankText;              // text of the chosen `banks` item ("MNB   - Magyar Nemzeti Bank")
-    QString BankCode;              // its first five characters, trimmed
+    QString BankCode;              // its first five characters, trimmed; in a silent run without
+                                   // a chosen item the source's own code
     QString FromDateText;          // meFromDate, as typed ("2026.01.01")
     QString ToDateText;            // meToDate
     QList<TZorvantCurrencyItem> Currencies; // the history page's list, in order
