@@ -3,7 +3,9 @@
 #include "database/qzDatabase.h"
 #include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
 #include "foundation/qzNoDbGlobals.h"
+#include "foundation/qzSecretSettings.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "rates/RateSourceAddresses.h"
 #include "wizard/ZorvantDownload.h"
 #include "wizard/ZorvantSources.h"
 #include "wizard/ZorvantStoring.h"
@@ -99,7 +101,10 @@ TZorvantStoreOptions StoreOptions(const TZorvantRunChoices &choices, const QList
 class TZorvantRealSteps : public IZorvantSteps
 {
 public:
-    explicit TZorvantRealSteps(TZorvantConnectSettingsFactory settings) : fSettings(std::move(settings)) {}
+    TZorvantRealSteps(TZorvantConnectSettingsFactory settings, bool programAddresses)
+        : fSettings(std::move(settings)), fProgramAddresses(programAddresses)
+    {
+    }
 
     TZorvantBanksResult LoadBanks(const TZorvantRunChoices &choices, IZorvantStepHost &) override
     {
@@ -167,6 +172,15 @@ private:
         rates = TZorvantRates();
         host.StepLine(StepProcess1, true);
         host.StepLine(StepProcess1, false);
+        if (fProgramAddresses) {
+            // The sources' addresses of the program's own ini file, read again for every download.
+            try {
+                LoadRateSourceAddresses(ProgramIniFileName());
+            } catch (const std::exception &e) {
+                Failed(r, e);
+                return r;
+            }
+        }
         host.StepLine(StepProcess2, true);
         const TZorvantDownloadOptions options = DownloadOptions(choices, host);
         TZorvantDownloadResult downloaded = history ? ::FetchHistoryRates(options) : ::FetchCurrentRates(options);
@@ -215,19 +229,21 @@ private:
     }
 
     TZorvantConnectSettingsFactory fSettings;
+    bool fProgramAddresses;
 };
 
 } // namespace
 
 std::unique_ptr<IZorvantSteps> CreateZorvantSteps(TZorvantConnectSettingsFactory settings)
 {
-    return std::make_unique<TZorvantRealSteps>(std::move(settings));
+    return std::make_unique<TZorvantRealSteps>(std::move(settings), false);
 }
 
 std::unique_ptr<IZorvantSteps> CreateZorvantSteps()
 {
-    return CreateZorvantSteps(
+    return std::make_unique<TZorvantRealSteps>(
         []() -> std::unique_ptr<TqzDbServerSpecificConnectSettings> {
             return GetQuenlorDefaultFirebirdServerSpecificConnectionSettings();
-        });
+        },
+        true);
 }
