@@ -29,6 +29,9 @@ bool IsWorkday(TDateTime value)
     for (const TDateTime holiday : holidays)
         if (value == holiday)
             return false;
+    // Good Friday has been a public holiday since 2017.
+    if (year >= 2017 && value == easterMonday - 3)
+        return false;
     const int weekday = DayOfWeek(value);
     return weekday != 1 && weekday != 7;
 }

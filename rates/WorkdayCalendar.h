@@ -7,6 +7,6 @@
 // Easter Monday of the year (Gauss's formula for 1900 to 2099).
 TDateTime EasterMonday(quint16 year);
 
-// Whether the value falls on a working day. Holidays are matched against the
+// Whether the value falls on a working day (Good Friday is a holiday from 2017 on). Holidays are matched against the
 // whole value, so a value with a time of day is judged by its weekday alone.
 bool IsWorkday(TDateTime value);

@@ -1,0 +1,227 @@
+#include "wizard/ZorvantDownload.h"
+
+#include "rates/RateSourceAddresses.h"
+#include "platform/rtl/rtlFolders.h"
+#include "tests/rates/ratesTestSupport.h"
+#include "tests/support/httpStandIn.h"
+#include "tests/support/testCoreApp.h"
+#include "tests/support/webFixtures.h"
+#include "tests/support/zvQtPrinters.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QByteArray MnbFault()
+{
+    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+           "<faultcode>s:Server</faultcode><faultstring xml:lang=\"hu-HU\">Belso hiba</faultstring>"
+           "</s:Fault></s:Body></s:Envelope>";
+}
+
+QByteArray MnbAnswer(const QString &inner)
+{
+    return QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                          "<GetCurrentExchangeRatesResponse xmlns=\"http://www.mnb.hu/webservices/\">"
+                          "<GetCurrentExchangeRatesResult>%1</GetCurrentExchangeRatesResult>"
+                          "</GetCurrentExchangeRatesResponse></s:Body></s:Envelope>")
+        .arg(inner.toHtmlEscaped())
+        .toUtf8();
+}
+
+// An SDMX generic answer with a forint and a dollar series on two days.
+QByteArray SdmxAnswer()
+{
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<message:GenericData "
+        "xmlns:message=\"http://www.sdmx.org/resources/sdmxml/schemas/v2_1/message\" "
+        "xmlns:generic=\"http://www.sdmx.org/resources/sdmxml/schemas/v2_1/data/generic\">\n"
+        "<message:DataSet action=\"Replace\">\n");
+    for (auto [code, a, b] : {std::tuple{"HUF", "390.5", "391.0"}, std::tuple{"USD", "1.0850", "1.0900"}}) {
+        text += QStringLiteral("<generic:Series><generic:SeriesKey><generic:Value id=\"CURRENCY\" value=\"%1\"/>"
+                               "</generic:SeriesKey>\n").arg(QString::fromLatin1(code));
+        text += QStringLiteral("<generic:Obs><generic:ObsDimension value=\"2026-01-05\"/><generic:ObsValue value=\"%1\"/></generic:Obs>\n"
+                               "<generic:Obs><generic:ObsDimension value=\"2026-01-06\"/><generic:ObsValue value=\"%2\"/></generic:Obs>\n"
+                               "</generic:Series>\n").arg(QString::fromLatin1(a), QString::fromLatin1(b));
+    }
+    return (text + QStringLiteral("</message:DataSet></message:GenericData>\n")).toUtf8();
+}
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        ASSERT_TRUE(dir.isValid());
+        const QString ini = dir.filePath(QStringLiteral("zorvant.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray base = server.BaseUrl().toUtf8();
+        f.write("[Web Addresses]\r\nMNBService=" + base + "\r\nECBRates=" + base + "\r\nECBDataService=" + base +
+                "\r\nOTPDownload=" + base + "\r\n");
+        f.close();
+        LoadRateSourceAddresses(ini);
+        options.ShowMessage = [this](const QString &text, bool warning) { Messages << (warning ? "W:" : "E:") + text; };
+        options.TimeoutMs = 1500;
+    }
+    void TearDown() override { ResetRateSourceAddresses(); }
+
+    TNoProxyEnvironment noProxy;
+    QTemporaryDir dir;
+    THttpStandIn server;
+    TZorvantDownloadOptions options;
+    QStringList Messages;
+};
+
+TEST_F(DownloadTest, RecordedDocumentsOfEverySourceGiveRates)
+{
+    server.Serve("POST", "/arfolyamok.asmx",
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/mnb/GetCurrentExchangeRates_2026-09-18_soap11_envelope.xml"),
+                                    "text/xml; charset=utf-8"));
+    options.Source = 0;
+    TZorvantDownloadResult mnb = FetchCurrentRates(options);
+    EXPECT_EQ(mnb.Errors, QStringList());
+    ASSERT_TRUE(mnb.Objects);
+    EXPECT_GT(mnb.Objects->ListCount(), 20);
+
+    server.Serve("GET", "/stats/eurofxref/eurofxref-daily.xml",
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml"), "text/xml"));
+    options.Source = 8;
+    TZorvantDownloadResult ecb = FetchCurrentRates(options);
+    EXPECT_EQ(ecb.Errors, QStringList());
+    ASSERT_EQ(ecb.ECB.size(), 30u);
+    EXPECT_EQ(ecb.RateTime, 0);
+    EXPECT_TRUE(QFileInfo(PrivateTempDir() + QStringLiteral("zorvant.tmp")).exists());
+
+    // The recorded OTP file is not today's: its rates come, marked as not current.
+    QString otpUrl;
+    GetOTPUrl(otpUrl);
+    server.Serve("GET", QUrl(otpUrl).path(QUrl::FullyEncoded).toUtf8(),
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/otp/otp_csv_EXCERPT_header-and-one-row_2019-12-02.csv"),
+                                    "text/csv"));
+    options.Source = 1;
+    TZorvantDownloadResult otp = FetchCurrentRates(options);
+    EXPECT_EQ(otp.Errors, QStringList());
+    ASSERT_EQ(otp.OTP.size(), 1u);
+    EXPECT_EQ(otp.OTP[0]->Code, QStringLiteral("EUR"));
+    EXPECT_FALSE(otp.RatesCurrent);
+
+    // ECB history asks for the forint and the chosen codes over the period.
+    server.Serve("GET", "/service/data/EXR/D.HUF+USD.EUR.SP00.A", TStandInAnswer::Ok(SdmxAnswer(), "text/xml"));
+    options.Source = 8;
+    options.Currencies = {QStringLiteral("usd"), QStringLiteral("HUF")};
+    options.FromDateText = QStringLiteral("2026.01.05.");
+    options.ToDateText = QStringLiteral("2026.01.06");
+    TZorvantDownloadResult history = FetchHistoryRates(options);
+    EXPECT_EQ(history.Errors, QStringList());
+    EXPECT_EQ(history.ECBHistory.size(), 4u);
+    EXPECT_EQ(server.LastRequest().Query, QByteArray("startPeriod=2026-01-05&endPeriod=2026-01-06"));
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // The central bank's history: the period and the codes go to the service.
+    server.Serve("POST", "/arfolyamok.asmx",
+                 TStandInAnswer::Ok(ReadFixtureFile("rates/mnb/GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml"),
+                                    "text/xml; charset=utf-8"));
+    options.Source = 0;
+    options.Currencies = {QStringLiteral("eur"), QStringLiteral("USD")};
+    options.FromDateText = QStringLiteral("2025.03.24");
+    options.ToDateText = QStringLiteral("2025.03.28");
+    TZorvantDownloadResult mnbHistory = FetchHistoryRates(options);
+    EXPECT_EQ(mnbHistory.Errors, QStringList());
+    ASSERT_TRUE(mnbHistory.Objects);
+    EXPECT_GT(mnbHistory.Objects->ListCount(), 100);
+    const QByteArray body = server.LastRequest().Body;
+    EXPECT_TRUE(body.contains("EUR,USD")) << body.constData();
+    EXPECT_TRUE(body.contains("2025-03-24")) << body.constData();
+}
+
+TEST_F(DownloadTest, FaultsBecomeHungarianErrorEntries)
+{
+    const QString analysis = S("Hiba történt az árfolyamokat tartalmazó weboldal elemzése");
+    const QString open = S("Hiba történt a weboldal megnyitása közben:");
+    const QString service = S("Hiba történt az árfolyamokat tartalmazó webservice elérése közben.");
+    const QByteArray daily = "/stats/eurofxref/eurofxref-daily.xml";
+    const QByteArray good = ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml");
+    TStandInAnswer truncated = TStandInAnswer::Ok(good, "text/xml");
+    truncated.Action = TStandInAction::CloseEarly;
+    TStandInAnswer silent = TStandInAnswer::Ok(good, "text/xml");
+    silent.Action = TStandInAction::Silent;
+    struct Case { const char *what; int source; QByteArray method, path; TStandInAnswer answer; QString start; };
+    const Case cases[] = {
+        {"SOAP fault with 500", 0, "POST", "/arfolyamok.asmx", TStandInAnswer::WithStatus(500, MnbFault(), "text/xml"), service},
+        {"MNB answer without rates", 0, "POST", "/arfolyamok.asmx",
+         TStandInAnswer::Ok(MnbAnswer(QStringLiteral("<MNBCurrentExchangeRates/>")), "text/xml"), service},
+        {"MNB malformed XML", 0, "POST", "/arfolyamok.asmx", TStandInAnswer::Ok("<s:Envelope><s:Bo", "text/xml"), service},
+        {"404", 8, "GET", "/elsewhere", TStandInAnswer::Ok(good, "text/xml"), open},
+        {"timeout", 8, "GET", daily, silent, open},
+        {"truncated body", 8, "GET", daily, truncated, open},
+        {"malformed XML", 8, "GET", daily, TStandInAnswer::Ok("<gesmes:Envelope><Cube", "text/xml"), analysis},
+        {"daily file without the forint", 8, "GET", daily,
+         TStandInAnswer::Ok("<?xml version=\"1.0\"?><gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
+                            "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\"><gesmes:subject>R</gesmes:subject>"
+                            "<Cube><Cube time=\"2026-01-05\"><Cube currency=\"USD\" rate=\"1.08\"/></Cube></Cube>"
+                            "</gesmes:Envelope>", "text/xml"), analysis},
+        {"OTP file without rows", 1, "GET", "", TStandInAnswer::Ok("title\r\n", "text/csv"), analysis},
+    };
+    for (const Case &c : cases) {
+        THttpStandIn fresh;  // one server per case: a silent answer keeps its connection
+        ASSERT_TRUE(SetMNBServiceBase(fresh.BaseUrl()));
+        ASSERT_TRUE(SetECBRatesBase(fresh.BaseUrl()));
+        ASSERT_TRUE(SetOTPDownloadBase(fresh.BaseUrl()));
+        QByteArray path = c.path;
+        if (c.source == 1) {
+            QString url;
+            GetOTPUrl(url);
+            path = QUrl(url).path(QUrl::FullyEncoded).toUtf8();
+        }
+        fresh.Serve(c.method, path, c.answer);
+        options.Source = c.source;
+        const TZorvantDownloadResult r = FetchCurrentRates(options);
+        ASSERT_EQ(r.Errors.size(), 1) << c.what;
+        EXPECT_TRUE(r.Errors[0].startsWith(c.start)) << c.what << ": " << r.Errors[0].toStdString();
+        EXPECT_TRUE(r.ECB.empty() && r.OTP.empty()) << c.what;
+        if (c.start == open) {
+            EXPECT_TRUE(r.Errors[0].contains(S("Lehetséges megoldások:"))) << c.what;
+        }
+    }
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(DownloadTest, OtpRowsWithoutTheChosenPricesGiveTheNoRatesWarning)
+{
+    QString url;
+    GetOTPUrl(url);
+    server.Serve("GET", QUrl(url).path(QUrl::FullyEncoded).toUtf8(),
+                 TStandInAnswer::Ok(S("Név;Érvényesség;Egység;Közép;Valuta vételi;Valuta eladási;Csekk vételi;"
+                                      "Csekk eladási;Deviza vételi;Deviza eladási;Verzió\r\n"
+                                      "EUR;2019.12.02 05:56;1;334,64;;;;;;;1\r\n").toUtf8(), "text/csv"));
+    options.Source = 1;
+    const TZorvantDownloadResult r = FetchCurrentRates(options);
+    EXPECT_EQ(r.Errors, QStringList{ZorvantNoRatesText()});
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("W:") + ZorvantNoRatesText()});
+}
+
+TEST(DownloadRules, DotDateAndWorkFile)
+{
+    EXPECT_EQ(DotDateToIsoDate(QStringLiteral(" 2026.03.01. ")), QStringLiteral("2026-03-01"));
+    EXPECT_THROW(DotDateToIsoDate(QStringLiteral("2026.02.30")), EConvertError);
+    // A link planted where the work file goes is removed, never followed.
+    const QString path = PrivateTempDir() + QStringLiteral("zorvant.tmp");
+    QTemporaryDir other;
+    const QString target = other.filePath(QStringLiteral("victim"));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(target, path));
+    WriteZorvantWorkFile("body");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+}
+
+} // namespace
