@@ -888,6 +888,15 @@ void TZorvantMainForm::Activate()
     GuardEvent([this] { FormActivate(); }, this);
 }
 
+void TZorvantMainForm::showEvent(QShowEvent *e)
+{
+    TqzForm::showEvent(e);
+    // Without a window manager (a virtual display) the window may never be activated:
+    // the first show starts a silent run as well, once the event loop runs.
+    if (FirstActivate)
+        QTimer::singleShot(0, this, [this] { GuardEvent([this] { FormActivate(); }, this); });
+}
+
 void TZorvantMainForm::FormActivate()
 {
     if (!FirstActivate)

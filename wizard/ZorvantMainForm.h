@@ -132,6 +132,7 @@ public:
 
 protected:
     void Activate() override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     // IZorvantStepHost

@@ -396,6 +396,25 @@ TEST_F(MainFormTest, SilentRunWaitsTheFullDelayBeforeClosing)
     EXPECT_LT(timer.elapsed(), 4000);
 }
 
+TEST_F(MainFormTest, SilentRunStartsOnItsFirstShowWithoutActivation)
+{
+    // Under a virtual display without a window manager the window is shown but never activated.
+    struct TNoActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    ParamSilent = true;
+    TZorvantMainForm &f = Create();
+    f.installEventFilter(&noActivation);
+    f.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (f.isVisible() && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.PageIndex(), 5) << fSteps.Calls.join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(MainFormTest, FailuresEndOnTheErrorPageWithNumberedEntries)
 {
     fSteps.FetchErrors = QStringList{QStringLiteral("first failure"), U("második hiba")};
