@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "wizard/ZorvantParams.h"
 #include "wizard/ZorvantSources.h"
+#include "wizard/ZorvantStartup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -427,6 +428,11 @@ int TZorvantMainForm::Source() const { return ZorvantSourceOfListItem(bank->Item
 
 int TZorvantMainForm::PageIndex() const { return Notebook->currentIndex(); }
 
+int TZorvantMainForm::ExitCode() const
+{
+    return PageIndex() == pgErrorFinish || fStepRaised ? ZorvantExitErrorPage : ZorvantExitFinished;
+}
+
 void TZorvantMainForm::ShowPage(int page)
 {
     if (page < 0 || page >= Notebook->count())
@@ -719,6 +725,7 @@ void TZorvantMainForm::NotebookPageChanged()
                 result.Ok = false;
         } catch (...) {
             raised = std::current_exception();
+            fStepRaised = true;
             result.Ok = false;
         }
         if (!raised) {
@@ -777,6 +784,7 @@ void TZorvantMainForm::NotebookPageChanged()
             ReportStepErrors(result);
         } catch (...) {
             raised = std::current_exception();
+            fStepRaised = true;
         }
         NextButtonClick();
         if (raised)

@@ -87,6 +87,11 @@ public:
     // form (at once when it is there already, as after a failed database connection at creation).
     void SetEndOnErrorPage(bool value);
     bool EndOnErrorPage() const { return fEndOnErrorPage; }
+    // The program's exit code for the run so far: ZorvantExitErrorPage when it is on the
+    // error page or a download or storing step failed with an error (the flow then moves
+    // on as after the step, and a silent run even closes on the finished page);
+    // ZorvantExitFinished otherwise.
+    int ExitCode() const;
 
     // Event handlers.
     void bankClick();
@@ -163,4 +168,5 @@ private:
     int fErrorCount = 0; // the error list's counter (its tag)
     bool fErrorListPrinted = false;
     bool fEndOnErrorPage = false;
+    bool fStepRaised = false; // a download or storing step left with an error
 };

@@ -375,6 +375,7 @@ TEST_F(MainFormTest, SilentRunsSkipTheReviewAndClose)
         EXPECT_EQ(fSteps.RowsSeen[0], (TPageRow{2, TitleConnect, DescConnect, false, false, false, Cancel}));
         EXPECT_EQ(fSteps.RowsSeen[1], (TPageRow{4, TitleStoring, DescStoring, false, false, false, Cancel}));
         EXPECT_EQ(Row(f), (TPageRow{5, TitleFinished, DescFinished, false, false, false, Exit}));
+        EXPECT_EQ(f.ExitCode(), ZorvantExitFinished);
         delete fForm;
         fForm = nullptr;
     }
@@ -449,6 +450,7 @@ TEST_F(MainFormTest, UnattendedErrorPagePrintsTheEntriesAndCloses)
     EXPECT_EQ(Row(f), (TPageRow{6, TitleError, DescError, false, false, true, Exit}));
     EXPECT_EQ(capture.Text(),
               U("[Hibaüzenet sorszáma: 1]\nHiba történt az adatbázishoz való csatlakozás közben!\n \n"));
+    EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
     // No download was started after the failed connection.
     EXPECT_EQ(fSteps.Calls, QStringList{QStringLiteral("LoadBanks")});
 }
@@ -483,6 +485,32 @@ TEST_F(MainFormTest, StepsThatRaiseFinishTheirPageFirstThenReport)
         EXPECT_EQ(pageWhenReported, c.PageWhenReported);
         EXPECT_EQ(f.PageIndex(), c.PageWhenReported);
         EXPECT_TRUE(f.CancelButton->isEnabled());
+        delete fForm;
+        fForm = nullptr;
+    }
+}
+
+TEST_F(MainFormTest, SilentRunWhoseStepRaisedEndsWithTheErrorCode)
+{
+    // The silent flow moves on and closes on the finished page; the error is printed and the
+    // run does not count as finished.
+    for (const bool fetchRaises : {true, false}) {
+        SCOPED_TRACE(fetchRaises);
+        ParamSilent = true;
+        fSteps.FetchRaises = fetchRaises;
+        fSteps.StoreRaises = !fetchRaises;
+        TZorvantMainForm &f = Create();
+        EXPECT_EQ(f.ExitCode(), ZorvantExitFinished);
+        TStderrCapture capture;
+        Show();
+        QElapsedTimer timer;
+        timer.start();
+        while (f.isVisible() && timer.elapsed() < 5000)
+            QTest::qWait(20);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.PageIndex(), 5);
+        EXPECT_TRUE(capture.Text().contains(QStringLiteral("step failed"))) << capture.Text().toStdString();
+        EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
         delete fForm;
         fForm = nullptr;
     }
