@@ -14,7 +14,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -800,10 +802,14 @@ void TZorvantMainForm::NotebookPageChanged()
         CancelButton->setText(Text("Kilépés"));
         if (ParamSilent) {
             CancelButton->setEnabled(false);
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < SilentCloseDelay)
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            // The event loop sleeps until the deadline (a nested loop also ends when the
+            // application quits; a window closed meanwhile ends the wait).
+            const QDeadlineTimer deadline(SilentCloseDelay);
+            while (!deadline.hasExpired() && isVisible()) {
+                QEventLoop wait;
+                QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), &wait, &QEventLoop::quit);
+                wait.exec();
+            }
             close();
         } else {
             CancelButton->setEnabled(true);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -388,6 +389,7 @@ TEST_F(MainFormTest, SilentRunWaitsTheFullDelayBeforeClosing)
     f.SilentCloseDelay = 2500;
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuAtStart = std::clock();
     Show();
     while (f.isVisible() && timer.elapsed() < 6000)
         QTest::qWait(20);
@@ -395,6 +397,8 @@ TEST_F(MainFormTest, SilentRunWaitsTheFullDelayBeforeClosing)
     EXPECT_EQ(f.PageIndex(), 5) << fSteps.Calls.join(QLatin1Char(',')).toStdString();
     EXPECT_GE(timer.elapsed(), 2400);
     EXPECT_LT(timer.elapsed(), 4000);
+    // The wait sleeps in the event loop instead of spinning.
+    EXPECT_LT(double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC, 1.0);
 }
 
 TEST_F(MainFormTest, SilentRunStartsOnItsFirstShowWithoutActivation)
