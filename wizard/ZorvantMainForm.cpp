@@ -719,18 +719,15 @@ void TZorvantMainForm::NotebookPageChanged()
                                        "szerveréről. Kérjük várjon..."));
         TZorvantStepResult result;
         result.Ok = false;
+        bool returned = false;
         std::exception_ptr raised;
         try {
             result = history ? fSteps.FetchHistoryRates(RunChoices(), fRates, *this)
                              : fSteps.FetchCurrentRates(RunChoices(), fRates, *this);
+            returned = true;
             if (history)
                 result.Ok = false;
-        } catch (...) {
-            raised = std::current_exception();
-            fStepRaised = true;
-            result.Ok = false;
-        }
-        if (!raised) {
+            // Filling the list ends the download: an error here is the download's as well.
             if (history)
                 ShowHistoryRates();
             else
@@ -738,8 +735,13 @@ void TZorvantMainForm::NotebookPageChanged()
             if (fRates.RateTime != 0)
                 DateTimeLabel->setText(FormatDateTime(QStringLiteral("yyyy. mmmm dd., dddd  -  hh:nn:ss"),
                                                       fRates.RateTime));
-            ReportStepErrors(result);
+        } catch (...) {
+            raised = std::current_exception();
+            fStepRaised = true;
+            result.Ok = false;
         }
+        if (returned)
+            ReportStepErrors(result);
         if (result.Ok) {
             BackButton->setEnabled(true);
             NextButton->setEnabled(true);

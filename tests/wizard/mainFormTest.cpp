@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -85,6 +86,7 @@ public:
     bool StoreRaises = false;
     bool FetchRaises = false;
     bool RatesCurrent = true;
+    bool BadRateTime = false; // a rate time no date can be made of
     QString ShotPrefix;
 
     TZorvantBanksResult LoadBanks(const TZorvantRunChoices &choices, IZorvantStepHost &) override
@@ -130,6 +132,8 @@ public:
             rates.ECBRates.push_back(std::move(r));
         }
         rates.RatesCurrent = RatesCurrent;
+        if (BadRateTime)
+            rates.RateTime = std::numeric_limits<double>::quiet_NaN();
         TZorvantStepResult result;
         result.Errors = FetchErrors;
         result.Ok = FetchErrors.isEmpty();
@@ -503,6 +507,7 @@ TEST_F(MainFormTest, SilentRunWhoseStepRaisedEndsWithTheErrorCode)
         ParamSilent = true;
         fSteps.FetchRaises = fetchRaises;
         fSteps.StoreRaises = !fetchRaises;
+        fSteps.Calls.clear();
         TZorvantMainForm &f = Create();
         EXPECT_EQ(f.ExitCode(), ZorvantExitFinished);
         TStderrCapture capture;
@@ -518,6 +523,26 @@ TEST_F(MainFormTest, SilentRunWhoseStepRaisedEndsWithTheErrorCode)
         delete fForm;
         fForm = nullptr;
     }
+}
+
+TEST_F(MainFormTest, AnErrorWhileShowingTheDownloadStillMovesOn)
+{
+    // The download returns, but its rates cannot be shown: the page still moves on, and a
+    // silent run stores, closes and ends with the error code instead of waiting on page 2.
+    ParamSilent = true;
+    fSteps.BadRateTime = true;
+    TZorvantMainForm &f = Create();
+    TStderrCapture capture;
+    Show();
+    QElapsedTimer timer;
+    timer.start();
+    while (f.isVisible() && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.PageIndex(), 5);
+    EXPECT_EQ(fSteps.Calls.last(), QStringLiteral("StoreCurrentRates"));
+    EXPECT_FALSE(capture.Text().isEmpty());
+    EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
 }
 
 TEST_F(MainFormTest, HistoryPeriodIsChecked)
