@@ -7,7 +7,6 @@
 // unreadable vrel<year>.ini, an initialisation error).
 
 #include <QString>
-#include <QStringList>
 
 enum TZorvantExitCode : int {
     ZorvantExitFinished = 0,
@@ -37,7 +36,3 @@ void ZorvantStartup();
 // InitZorvantUnits and ZorvantStartup; an error gives ZorvantExitCouldNotStart
 // and its message, success ZorvantExitFinished and an empty message.
 int RunZorvantStartup(QString &message);
-
-// What the wizard starts with, one line per value, for a person reading a
-// console; never the password.
-QStringList ZorvantStartupSummary();
