@@ -511,8 +511,6 @@ void TZorvantMainForm::AddError(const QString &text)
     ErrorMemo->appendPlainText(QStringLiteral(" "));
 }
 
-int TZorvantMainForm::ErrorCount() const { return fErrorCount; }
-
 QString TZorvantMainForm::ErrorText() const { return ErrorMemo->toPlainText(); }
 
 void TZorvantMainForm::ReportStepErrors(const TZorvantStepResult &result)
