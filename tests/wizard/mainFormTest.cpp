@@ -64,6 +64,13 @@ TPageRow Row(const TZorvantMainForm &f)
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
+// No person on any platform: the error display prints to standard error.
+struct TUnattended
+{
+    TUnattended() { SetGuiUnattended(true); }
+    ~TUnattended() { SetGuiUnattended(std::nullopt); }
+};
+
 // Screenshots of the pages, kept in the build folder for a person to look at.
 void Shot(TZorvantMainForm &f, const QString &name)
 {
@@ -502,6 +509,7 @@ TEST_F(MainFormTest, SilentRunWhoseStepRaisedEndsWithTheErrorCode)
 {
     // The silent flow moves on and closes on the finished page; the error is printed and the
     // run does not count as finished.
+    const TUnattended unattended;
     for (const bool fetchRaises : {true, false}) {
         SCOPED_TRACE(fetchRaises);
         ParamSilent = true;
@@ -529,6 +537,7 @@ TEST_F(MainFormTest, AnErrorWhileShowingTheDownloadStillMovesOn)
 {
     // The download returns, but its rates cannot be shown: the page still moves on, and a
     // silent run stores, closes and ends with the error code instead of waiting on page 2.
+    const TUnattended unattended;
     ParamSilent = true;
     fSteps.BadRateTime = true;
     TZorvantMainForm &f = Create();
