@@ -42,7 +42,7 @@ done
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && $silent -eq 0 ]]; then
   say "there is no display. To see the wizard window, run it under a virtual display:"
   say "    apt-get install -y xvfb xauth && xvfb-run -a bash scripts/run.sh"
-  say "or run it silently (no window; exit code 0 finished, 1 error page, 2 could not start):"
+  say "or run it silently (no window; exit code 0 finished, 1 error page or failed step, 2 could not start):"
   say "    bash scripts/run.sh /silent /bMNB"
   say "the Firebird server keeps running; stop it with:"
   say "    ZV_FB_STATE_DIR=$DEMO/firebird bash scripts/firebird-test-server.sh stop"

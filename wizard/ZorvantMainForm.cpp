@@ -9,11 +9,13 @@
 #include "platform/rtl/rtlFormat.h"
 #include "wizard/ZorvantParams.h"
 #include "wizard/ZorvantSources.h"
+#include "wizard/ZorvantStartup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -427,6 +430,11 @@ int TZorvantMainForm::Source() const { return ZorvantSourceOfListItem(bank->Item
 
 int TZorvantMainForm::PageIndex() const { return Notebook->currentIndex(); }
 
+int TZorvantMainForm::ExitCode() const
+{
+    return PageIndex() == pgErrorFinish || fStepRaised ? ZorvantExitErrorPage : ZorvantExitFinished;
+}
+
 void TZorvantMainForm::ShowPage(int page)
 {
     if (page < 0 || page >= Notebook->count())
@@ -502,8 +510,6 @@ void TZorvantMainForm::AddError(const QString &text)
     ErrorMemo->appendPlainText(text);
     ErrorMemo->appendPlainText(QStringLiteral(" "));
 }
-
-int TZorvantMainForm::ErrorCount() const { return fErrorCount; }
 
 QString TZorvantMainForm::ErrorText() const { return ErrorMemo->toPlainText(); }
 
@@ -711,17 +717,15 @@ void TZorvantMainForm::NotebookPageChanged()
                                        "szerveréről. Kérjük várjon..."));
         TZorvantStepResult result;
         result.Ok = false;
+        bool returned = false;
         std::exception_ptr raised;
         try {
             result = history ? fSteps.FetchHistoryRates(RunChoices(), fRates, *this)
                              : fSteps.FetchCurrentRates(RunChoices(), fRates, *this);
+            returned = true;
             if (history)
                 result.Ok = false;
-        } catch (...) {
-            raised = std::current_exception();
-            result.Ok = false;
-        }
-        if (!raised) {
+            // Filling the list ends the download: an error here is the download's as well.
             if (history)
                 ShowHistoryRates();
             else
@@ -729,8 +733,13 @@ void TZorvantMainForm::NotebookPageChanged()
             if (fRates.RateTime != 0)
                 DateTimeLabel->setText(FormatDateTime(QStringLiteral("yyyy. mmmm dd., dddd  -  hh:nn:ss"),
                                                       fRates.RateTime));
-            ReportStepErrors(result);
+        } catch (...) {
+            raised = std::current_exception();
+            fStepRaised = true;
+            result.Ok = false;
         }
+        if (returned)
+            ReportStepErrors(result);
         if (result.Ok) {
             BackButton->setEnabled(true);
             NextButton->setEnabled(true);
@@ -777,6 +786,7 @@ void TZorvantMainForm::NotebookPageChanged()
             ReportStepErrors(result);
         } catch (...) {
             raised = std::current_exception();
+            fStepRaised = true;
         }
         NextButtonClick();
         if (raised)
@@ -792,10 +802,14 @@ void TZorvantMainForm::NotebookPageChanged()
         CancelButton->setText(Text("Kilépés"));
         if (ParamSilent) {
             CancelButton->setEnabled(false);
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < SilentCloseDelay)
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            // The event loop sleeps until the deadline (a nested loop also ends when the
+            // application quits; a window closed meanwhile ends the wait).
+            const QDeadlineTimer deadline(SilentCloseDelay);
+            while (!deadline.hasExpired() && isVisible()) {
+                QEventLoop wait;
+                QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), &wait, &QEventLoop::quit);
+                wait.exec();
+            }
             close();
         } else {
             CancelButton->setEnabled(true);
@@ -886,6 +900,15 @@ void TZorvantMainForm::Activate()
 {
     TqzForm::Activate();
     GuardEvent([this] { FormActivate(); }, this);
+}
+
+void TZorvantMainForm::showEvent(QShowEvent *e)
+{
+    TqzForm::showEvent(e);
+    // Without a window manager (a virtual display) the window may never be activated:
+    // the first show starts a silent run as well, once the event loop runs.
+    if (FirstActivate)
+        QTimer::singleShot(0, this, [this] { GuardEvent([this] { FormActivate(); }, this); });
 }
 
 void TZorvantMainForm::FormActivate()

@@ -77,7 +77,6 @@ public:
 
     // Adds one numbered entry to the error list (the caller shows the error page).
     void AddError(const QString &text);
-    int ErrorCount() const;
     // The error list's text.
     QString ErrorText() const;
     int PageIndex() const;
@@ -86,7 +85,11 @@ public:
     // Unattended: reaching the error page prints the list to standard error and closes the
     // form (at once when it is there already, as after a failed database connection at creation).
     void SetEndOnErrorPage(bool value);
-    bool EndOnErrorPage() const { return fEndOnErrorPage; }
+    // The program's exit code for the run so far: ZorvantExitErrorPage when it is on the
+    // error page or a download or storing step failed with an error (the flow then moves
+    // on as after the step, and a silent run even closes on the finished page);
+    // ZorvantExitFinished otherwise.
+    int ExitCode() const;
 
     // Event handlers.
     void bankClick();
@@ -99,7 +102,6 @@ public:
 
     // The run's choices as the controls hold them.
     TZorvantRunChoices RunChoices() const;
-    const TZorvantRates &Rates() const { return fRates; }
 
     // Controls (named as the pages use them).
     QFrame *HeaderPanel;
@@ -132,6 +134,7 @@ public:
 
 protected:
     void Activate() override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     // IZorvantStepHost
@@ -162,4 +165,5 @@ private:
     int fErrorCount = 0; // the error list's counter (its tag)
     bool fErrorListPrinted = false;
     bool fEndOnErrorPage = false;
+    bool fStepRaised = false; // a download or storing step left with an error
 };

@@ -78,8 +78,6 @@ public:
 
     TReviewTickStore(const QString &iniFileName, TReport report);
 
-    const QString &IniFileName() const { return fIniFileName; }
-
     // Every row's tick from the source's section, by caption; a code without a key is not ticked.
     void Restore(int source, QList<TReviewRow> &rows) const;
     // Erases the source's section and writes every row's tick. A refused code or

@@ -17,10 +17,6 @@
 
 #include <memory>
 
-namespace {
-bool gSwitchesRead = false; // the start-up found "/d" and read the switches
-} // namespace
-
 void InitZorvantUnits()
 {
     InitFoundation();
@@ -30,7 +26,6 @@ void InitZorvantUnits()
 void DoneZorvantUnits()
 {
     ClearStartupParams();
-    gSwitchesRead = false;
     DoneZorvantFormatSettings();
     DoneFoundation();
 }
@@ -62,7 +57,6 @@ void ZorvantStartup()
     if (!params.DatabaseSwitch)
         return;
     ApplyStartupParams(params);
-    gSwitchesRead = true;
     std::unique_ptr<TqzDbServerSettings> settings;
     GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(VrelIniFileName(), ParamServer,
                                                                          AppVersion->CoProgYear(), settings, true);
@@ -84,38 +78,4 @@ int RunZorvantStartup(QString &message)
         message = QStringLiteral("Unknown error during start-up");
     }
     return ZorvantExitCouldNotStart;
-}
-
-QStringList ZorvantStartupSummary()
-{
-    const auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
-    QStringList lines;
-    lines << QStringLiteral("program folder: ") + ExeDir;
-    if (!gSwitchesRead) {
-        lines << QStringLiteral("no /d switch: the wizard starts with empty database values");
-        return lines;
-    }
-    lines << QStringLiteral("settings file: ") + VrelIniFileName();
-    lines << QStringLiteral("server (/server): ") + (ParamServer.isEmpty() ? QStringLiteral("(local)") : ParamServer);
-    lines << QStringLiteral("database (/d): ") + ParamDatabase;
-    lines << QStringLiteral("user (/u): ") + ParamUser;
-    if (DbServerSettings) {
-        lines << QStringLiteral("server of the settings file: ")
-                     + (DbServerSettings->ServerName().isEmpty() ? QStringLiteral("(this computer)")
-                                                                   : DbServerSettings->ServerName());
-        lines << QStringLiteral("Firebird generation: ")
-                     + QLatin1String(FirebirdVersionNames[DbServerSettings->FBPrior()]);
-    }
-    lines << QStringLiteral("silent run: ") + yesNo(ParamSilent);
-    if (ParamSilent) {
-        lines << QStringLiteral("source: ") + ZorvantSource(ParamBank).Code;
-        lines << QStringLiteral("rate type: ") + QString::number(ParamRateType);
-        lines << QStringLiteral("middle rates only: ") + yesNo(ParamMiddle);
-        lines << QStringLiteral("history: ") + yesNo(ParamHistory);
-        lines << QStringLiteral("create missing currencies: ") + yesNo(ParamCreateCurrency);
-        lines << QStringLiteral("reversed rates: ") + yesNo(ParamReversed);
-    }
-    lines << QStringLiteral("cross rates: ") + yesNo(ParamCross)
-                 + QStringLiteral(", box enabled: ") + yesNo(ParamCrossEnabled);
-    return lines;
 }

@@ -2,11 +2,11 @@
 // The program's start-up: the process-wide objects in unit order, the framework
 // switches, the command line and the business system's settings file.
 //
-// Exit codes: 0 the wizard finished, 1 it ended on the error page, 2 it could
-// not start (a missing or unreadable vrel<year>.ini, an initialisation error).
+// Exit codes: 0 the wizard finished, 1 it ended on the error page or a download
+// or storing step failed with an error, 2 it could not start (a missing or
+// unreadable vrel<year>.ini, an initialisation error).
 
 #include <QString>
-#include <QStringList>
 
 enum TZorvantExitCode : int {
     ZorvantExitFinished = 0,
@@ -36,7 +36,3 @@ void ZorvantStartup();
 // InitZorvantUnits and ZorvantStartup; an error gives ZorvantExitCouldNotStart
 // and its message, success ZorvantExitFinished and an empty message.
 int RunZorvantStartup(QString &message);
-
-// What the wizard starts with, one line per value, for a person reading a
-// console; never the password.
-QStringList ZorvantStartupSummary();

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +64,13 @@ TPageRow Row(const TZorvantMainForm &f)
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
+// No person on any platform: the error display prints to standard error.
+struct TUnattended
+{
+    TUnattended() { SetGuiUnattended(true); }
+    ~TUnattended() { SetGuiUnattended(std::nullopt); }
+};
+
 // Screenshots of the pages, kept in the build folder for a person to look at.
 void Shot(TZorvantMainForm &f, const QString &name)
 {
@@ -84,6 +93,7 @@ public:
     bool StoreRaises = false;
     bool FetchRaises = false;
     bool RatesCurrent = true;
+    bool BadRateTime = false; // a rate time no date can be made of
     QString ShotPrefix;
 
     TZorvantBanksResult LoadBanks(const TZorvantRunChoices &choices, IZorvantStepHost &) override
@@ -129,6 +139,8 @@ public:
             rates.ECBRates.push_back(std::move(r));
         }
         rates.RatesCurrent = RatesCurrent;
+        if (BadRateTime)
+            rates.RateTime = std::numeric_limits<double>::quiet_NaN();
         TZorvantStepResult result;
         result.Errors = FetchErrors;
         result.Ok = FetchErrors.isEmpty();
@@ -375,6 +387,7 @@ TEST_F(MainFormTest, SilentRunsSkipTheReviewAndClose)
         EXPECT_EQ(fSteps.RowsSeen[0], (TPageRow{2, TitleConnect, DescConnect, false, false, false, Cancel}));
         EXPECT_EQ(fSteps.RowsSeen[1], (TPageRow{4, TitleStoring, DescStoring, false, false, false, Cancel}));
         EXPECT_EQ(Row(f), (TPageRow{5, TitleFinished, DescFinished, false, false, false, Exit}));
+        EXPECT_EQ(f.ExitCode(), ZorvantExitFinished);
         delete fForm;
         fForm = nullptr;
     }
@@ -387,6 +400,7 @@ TEST_F(MainFormTest, SilentRunWaitsTheFullDelayBeforeClosing)
     f.SilentCloseDelay = 2500;
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuAtStart = std::clock();
     Show();
     while (f.isVisible() && timer.elapsed() < 6000)
         QTest::qWait(20);
@@ -394,6 +408,27 @@ TEST_F(MainFormTest, SilentRunWaitsTheFullDelayBeforeClosing)
     EXPECT_EQ(f.PageIndex(), 5) << fSteps.Calls.join(QLatin1Char(',')).toStdString();
     EXPECT_GE(timer.elapsed(), 2400);
     EXPECT_LT(timer.elapsed(), 4000);
+    // The wait sleeps in the event loop instead of spinning.
+    EXPECT_LT(double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC, 1.0);
+}
+
+TEST_F(MainFormTest, SilentRunStartsOnItsFirstShowWithoutActivation)
+{
+    // Under a virtual display without a window manager the window is shown but never activated.
+    struct TNoActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    ParamSilent = true;
+    TZorvantMainForm &f = Create();
+    f.installEventFilter(&noActivation);
+    f.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (f.isVisible() && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.PageIndex(), 5) << fSteps.Calls.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(MainFormTest, FailuresEndOnTheErrorPageWithNumberedEntries)
@@ -430,6 +465,7 @@ TEST_F(MainFormTest, UnattendedErrorPagePrintsTheEntriesAndCloses)
     EXPECT_EQ(Row(f), (TPageRow{6, TitleError, DescError, false, false, true, Exit}));
     EXPECT_EQ(capture.Text(),
               U("[Hibaüzenet sorszáma: 1]\nHiba történt az adatbázishoz való csatlakozás közben!\n \n"));
+    EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
     // No download was started after the failed connection.
     EXPECT_EQ(fSteps.Calls, QStringList{QStringLiteral("LoadBanks")});
 }
@@ -467,6 +503,55 @@ TEST_F(MainFormTest, StepsThatRaiseFinishTheirPageFirstThenReport)
         delete fForm;
         fForm = nullptr;
     }
+}
+
+TEST_F(MainFormTest, SilentRunWhoseStepRaisedEndsWithTheErrorCode)
+{
+    // The silent flow moves on and closes on the finished page; the error is printed and the
+    // run does not count as finished.
+    const TUnattended unattended;
+    for (const bool fetchRaises : {true, false}) {
+        SCOPED_TRACE(fetchRaises);
+        ParamSilent = true;
+        fSteps.FetchRaises = fetchRaises;
+        fSteps.StoreRaises = !fetchRaises;
+        fSteps.Calls.clear();
+        TZorvantMainForm &f = Create();
+        EXPECT_EQ(f.ExitCode(), ZorvantExitFinished);
+        TStderrCapture capture;
+        Show();
+        QElapsedTimer timer;
+        timer.start();
+        while (f.isVisible() && timer.elapsed() < 5000)
+            QTest::qWait(20);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.PageIndex(), 5);
+        EXPECT_TRUE(capture.Text().contains(QStringLiteral("step failed"))) << capture.Text().toStdString();
+        EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
+        delete fForm;
+        fForm = nullptr;
+    }
+}
+
+TEST_F(MainFormTest, AnErrorWhileShowingTheDownloadStillMovesOn)
+{
+    // The download returns, but its rates cannot be shown: the page still moves on, and a
+    // silent run stores, closes and ends with the error code instead of waiting on page 2.
+    const TUnattended unattended;
+    ParamSilent = true;
+    fSteps.BadRateTime = true;
+    TZorvantMainForm &f = Create();
+    TStderrCapture capture;
+    Show();
+    QElapsedTimer timer;
+    timer.start();
+    while (f.isVisible() && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.PageIndex(), 5);
+    EXPECT_EQ(fSteps.Calls.last(), QStringLiteral("StoreCurrentRates"));
+    EXPECT_FALSE(capture.Text().isEmpty());
+    EXPECT_EQ(f.ExitCode(), ZorvantExitErrorPage);
 }
 
 TEST_F(MainFormTest, HistoryPeriodIsChecked)

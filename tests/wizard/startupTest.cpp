@@ -209,9 +209,6 @@ TEST_F(StartupTest, SettingsFileReplacesServerSettingsAndRaisesTheGeneration)
         EXPECT_EQ(ParamBank, 1);
         EXPECT_EQ(ParamRateType, 1);
         EXPECT_EQ(ParamPassword, S("secret-pw"));
-        const QString summary = ZorvantStartupSummary().join(QLatin1Char('\n'));
-        EXPECT_TRUE(summary.contains(S("C:\\DATA\\FIRM.FDB"))) << summary.toStdString();
-        EXPECT_FALSE(summary.contains(S("secret-pw"))) << summary.toStdString();
         DoneZorvantUnits();
         // The finalization clears the start-up values.
         EXPECT_EQ(ParamPassword, QString());

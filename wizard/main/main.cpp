@@ -3,7 +3,8 @@
 //   zorvant /d<database path> [/server<name>] [/u<user>] [/p<password>] [/silent ...]
 //
 // Without a display the program runs on Qt's offscreen platform. Exit codes:
-// 0 finished, 1 ended on the error page, 2 could not start.
+// 0 finished, 1 ended on the error page or a step failed with an error, 2 could
+// not start.
 
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
@@ -84,7 +85,7 @@ int RunWizard()
         form->show();
         form->SetEndOnErrorPage(GuiUnattended());
         QApplication::exec();
-        code = form->PageIndex() == TZorvantMainForm::pgErrorFinish ? ZorvantExitErrorPage : ZorvantExitFinished;
+        code = form->ExitCode();
     }
     DoneFoundationUi();
     return code;
