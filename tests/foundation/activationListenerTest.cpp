@@ -3,6 +3,7 @@
 #include "platform/rtl/rtlClock.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "tests/support/zvQtPrinters.h"
+#include "tests/support/guiTestProcess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,17 +19,6 @@ const QString CrLf = QStringLiteral("\r\n");
 QString P(const char *text)
 {
     return QString::fromLatin1(text).leftJustified(43, QLatin1Char(' '));
-}
-
-void EnsureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_foundation";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives for the rest of the test run
-    }
 }
 
 class ActivationListenerTest : public ::testing::Test
@@ -87,7 +77,7 @@ TEST_F(ActivationListenerTest, EventNamesAndTexts)
 
 TEST_F(ActivationListenerTest, FormsAndMenuItems)
 {
-    EnsureApplication();
+    zvtest::EnsureWidgetApplication();
     QDialog form;
     form.setObjectName(QStringLiteral("frmMain"));
     form.setWindowTitle(QString::fromUtf8("Árfolyam"));

@@ -3,6 +3,7 @@
 
 #include "foundation/qzNoDbGlobals.h"
 #include "tests/support/zvQtPrinters.h"
+#include "tests/support/guiTestProcess.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,23 +12,12 @@
 
 namespace {
 
-void EnsureWidgetApplication()
-{
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_foundation";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv);  // lives for the rest of the test run
-    }
-}
-
 class StringGridViewTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EnsureWidgetApplication();
+        zvtest::EnsureWidgetApplication();
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             GTEST_SKIP() << "another test made a non-widget application first";
     }

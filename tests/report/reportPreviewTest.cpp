@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/httpStandIn.h"
+#include "tests/support/guiTestProcess.h"
 #include "tests/support/zvQtPrinters.h"
 #include "tests/ui/uiTestSupport.h"
 
@@ -31,18 +32,6 @@
 #include <zlib.h>
 
 namespace {
-
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_report";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A report of `count` A4 pages: a heading, a table of rates and the page number.
 std::shared_ptr<TReportPages> MakeReport(int count)
@@ -143,7 +132,7 @@ class ReportPreviewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
+        zvtest::EnsureWidgetApplication();
         ASSERT_TRUE(fDir.isValid());
         fFolder = fDir.path() + QLatin1Char('/');
     }

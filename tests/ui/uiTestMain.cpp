@@ -6,26 +6,13 @@
 #include "foundation/qzNoDbGlobals.h"
 #include "foundation/ui/qzForm.h"
 #include "platform/gui/guiApplication.h"
+#include "tests/support/guiTestProcess.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-QtMessageHandler gDefaultHandler = nullptr;
-
-// The offscreen platform warns about window hints it ignores; nothing else is hidden.
-void QuietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    gDefaultHandler(type, context, message);
-}
-} // namespace
-
 int main(int argc, char **argv)
 {
-    gDefaultHandler = qInstallMessageHandler(QuietHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zvtest::PrepareGuiTestProcess();
     ::testing::InitGoogleTest(&argc, argv);
     TGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorvant"));
