@@ -43,6 +43,8 @@ QByteArray OtpToday()
         .toUtf8();
 }
 
+const QString MnbCurrentFixture = QStringLiteral("rates/mnb/GetCurrentExchangeRates_2026-09-18_soap11_envelope.xml");
+
 QString OtpPathToday()
 {
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -50,7 +52,7 @@ QString OtpPathToday()
 }
 
 // A program folder, its database (in a <year> folder) and the stand-in serving the sources.
-class EndToEndTest : public ::testing::TestWithParam<int>
+class ProgramRunTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,7 +77,7 @@ protected:
                        "[Web Addresses]\r\nMNBService=" + Base() + "\r\nECBRates=" + Base() + "\r\nECBDataService=" +
                            Base() + "\r\nOTPDownload=" + Base() + "\r\n");
     }
-    int Year() const { return GetParam(); }
+    virtual int Year() const { return 2026; }
     QByteArray Base() const { return server.BaseUrl().toUtf8(); }
 
     void WriteVrelIni(const QString &password)
@@ -153,6 +155,12 @@ protected:
     const QString seedRow = QStringLiteral("2026-08-05 MNB EUR HUF 391.250000 391.250000 391.250000");
 };
 
+class EndToEndTest : public ProgramRunTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Year() const override { return GetParam(); }
+};
+
 // The sources' documents: the recorded ones of the central bank and the ECB's daily
 // file, generated ones for the OTP (today's) and the ECB's history.
 void ServeSources(THttpStandIn &server, const QString &mnbFixture)
@@ -217,8 +225,7 @@ TEST_P(EndToEndTest, SilentRunsStoreTheExpectedRows)
     // Each source on its own, then all again at once (the same day changes nothing).
     QStringList expected{seedRow};
     for (const Case &c : cases) {
-        ServeSources(server, c.mnbFixture.isEmpty() ? QStringLiteral("rates/mnb/GetCurrentExchangeRates_2026-09-18_soap11_envelope.xml")
-                                                    : c.mnbFixture);
+        ServeSources(server, c.mnbFixture.isEmpty() ? MnbCurrentFixture : c.mnbFixture);
         QString errors;
         EXPECT_EQ(Run(Arguments(c.bank, c.history), errors), 0) << c.what << ": " << errors.toStdString();
         EXPECT_EQ(errors, QString()) << c.what;
@@ -257,5 +264,113 @@ TEST_P(EndToEndTest, SilentRunsStoreTheExpectedRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(YearFolders, EndToEndTest, ::testing::Values(2022, 2026));
+
+TEST_F(ProgramRunTest, FaultsEndOnTheErrorPageAndLoseNothing)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QString errors;
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
+    const QStringList before = Rows();
+    ASSERT_EQ(before.size(), 8);
+
+    const QString service = S("Hiba történt az árfolyamokat tartalmazó webservice elérése közben.");
+    const QString open = S("Hiba történt a weboldal megnyitása közben:");
+    const QString analysis = S("Hiba történt az árfolyamokat tartalmazó weboldal elemzése");
+    const QString connect = S("Hiba történt az adatbázishoz való csatlakozás közben!");
+    TStandInAnswer truncated =
+        TStandInAnswer::Ok(ReadFixtureFile("rates/ecb-daily/eurofxref-daily_2024-02-27.xml"), "text/xml");
+    truncated.Action = TStandInAction::CloseEarly;
+    const QByteArray noForint =
+        "<?xml version=\"1.0\"?><gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
+        "xmlns=\"http://www.ecb.int/vocabulary/2002-08-01/eurofxref\"><gesmes:subject>R</gesmes:subject>"
+        "<Cube><Cube time=\"2026-01-05\"><Cube currency=\"USD\" rate=\"1.08\"/></Cube></Cube></gesmes:Envelope>";
+    struct Case { const char *what; QString bank; QByteArray method, path; TStandInAnswer answer; QString entry; };
+    const Case cases[] = {
+        {"HTTP 500 with a SOAP fault", "MNB", "POST", MnbPath, TStandInAnswer::WithStatus(500, MnbFault(), "text/xml"),
+         service},
+        {"central bank: malformed XML", "MNB", "POST", MnbPath, TStandInAnswer::Ok("<s:Envelope><s:Bo", "text/xml"),
+         service},
+        {"central bank: no rates", "MNB", "POST", MnbPath,
+         TStandInAnswer::Ok(MnbAnswer(QStringLiteral("<MNBCurrentExchangeRates/>")), "text/xml"), service},
+        {"404", "MKB", "GET", EcbDailyPath, TStandInAnswer::WithStatus(404, "not here"), open},
+        {"truncated body", "MKB", "GET", EcbDailyPath, truncated, open},
+        {"ECB: malformed XML", "MKB", "GET", EcbDailyPath, TStandInAnswer::Ok("<gesmes:Envelope><Cube", "text/xml"),
+         analysis},
+        {"ECB: a file without the forint", "MKB", "GET", EcbDailyPath, TStandInAnswer::Ok(noForint, "text/xml"),
+         analysis},
+        {"OTP: a file without rows", "OTP", "GET", OtpPathToday().toUtf8(), TStandInAnswer::Ok("title\r\n", "text/csv"),
+         analysis},
+    };
+    for (const Case &c : cases) {
+        ServeSources(server, MnbCurrentFixture);
+        server.Serve(c.method, c.path, c.answer);
+        EXPECT_EQ(Run(Arguments(c.bank, false), errors), 1) << c.what;
+        EXPECT_TRUE(errors.startsWith(QStringLiteral("[Hibaüzenet sorszáma: 1]\n") + c.entry))
+            << c.what << ": " << errors.toStdString();
+        EXPECT_EQ(Rows(), before) << c.what;
+        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
+    }
+
+    // The database: not there, then refusing one row in the middle of storing.
+    ServeSources(server, MnbCurrentFixture);
+    QStringList missing = Arguments(QStringLiteral("MNB"), false);
+    missing[0] = QStringLiteral("/d") + dir.filePath(QStringLiteral("2026/missing.fdb"));
+    EXPECT_EQ(Run(missing, errors), 1);
+    EXPECT_TRUE(errors.contains(connect)) << errors.toStdString();
+    database->Execute({QStringLiteral("CREATE EXCEPTION NO_USD 'USD rates are refused'"),
+                       QStringLiteral("CREATE TRIGGER ARFOLYAM_NO_USD FOR ARFOLYAM BEFORE INSERT AS BEGIN "
+                                      "IF (NEW.DKOD = 'USD') THEN EXCEPTION NO_USD; END"),
+                       QStringLiteral("GRANT USAGE ON EXCEPTION NO_USD TO USER ") + user40});
+    EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("USD rates are refused"))) << errors.toStdString();
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+}
+
+TEST_F(ProgramRunTest, HostileDownloadedCodesAreStoredLiterallyOrRefused)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QString errors;
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
+    const QStringList before = Rows();
+    // The history step stores every code of the answer: a code the table cannot hold is refused.
+    for (const char *code : {"EUR' OR '1'='1", "X');DELETE FROM ARFOLYAM;--"}) {
+        const QString inner = QStringLiteral("<MNBExchangeRates><Day date=\"2026-09-17\"><Rate unit=\"1\" curr=\"%1\">"
+                                             "2,00</Rate><Rate unit=\"1\" curr=\"EUR\">360,00</Rate></Day>"
+                                             "</MNBExchangeRates>").arg(QString::fromUtf8(code).toHtmlEscaped());
+        server.Serve("POST", MnbPath, TStandInAnswer::Ok(MnbAnswer(inner, QStringLiteral("GetExchangeRates")), "text/xml"));
+        EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 1) << code;
+        EXPECT_TRUE(errors.startsWith(QStringLiteral("[Hibaüzenet sorszáma: 1]\n"))) << errors.toStdString();
+        EXPECT_EQ(Rows(), before) << code;
+    }
+    // One that fits is stored as it is (no cross row: the day has no euro rate).
+    server.Serve("POST", MnbPath,
+                 TStandInAnswer::Ok(MnbAnswer(QStringLiteral("<MNBExchangeRates><Day date=\"2026-09-17\"><Rate unit=\"1\" "
+                                                             "curr=\"O'K\">2,00</Rate></Day></MNBExchangeRates>"),
+                                              QStringLiteral("GetExchangeRates")),
+                                    "text/xml"));
+    EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 0) << errors.toStdString();
+    QStringList after = before;
+    after << QStringLiteral("2026-09-17 MNB HUF O'K 0.500000 0.500000 0.500000")
+          << QStringLiteral("2026-09-17 MNB O'K HUF 2.000000 2.000000 2.000000");
+    after.sort();
+    EXPECT_EQ(Rows(), after);
+}
+
+TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QList<QStringList> runs;
+    for (int i = 0; i < 10; ++i)
+        runs << Arguments(QStringList{QStringLiteral("MNB"), QStringLiteral("OTP"), QStringLiteral("MKB")}[i % 3], false);
+    for (const auto &[code, errors] : RunAtOnce(runs)) {
+        EXPECT_EQ(code, 0) << errors.toStdString();
+    }
+    EXPECT_EQ(Rows().size(), 1 + 7 + 4 + 7);
+    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM (SELECT CAST(DAT AS DATE) D, BANK, DKOD, DKKOD "
+                                                 "FROM ARFOLYAM GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+}
 
 } // namespace

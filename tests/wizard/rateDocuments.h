@@ -14,14 +14,14 @@ inline QByteArray MnbFault()
            "</s:Fault></s:Body></s:Envelope>";
 }
 
-// The central bank's answer of current rates holding `inner` (its result document).
-inline QByteArray MnbAnswer(const QString &inner)
+// The central bank's answer to `operation` holding `inner` (its result document).
+inline QByteArray MnbAnswer(const QString &inner, const QString &operation = QStringLiteral("GetCurrentExchangeRates"))
 {
     return QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                          "<GetCurrentExchangeRatesResponse xmlns=\"http://www.mnb.hu/webservices/\">"
-                          "<GetCurrentExchangeRatesResult>%1</GetCurrentExchangeRatesResult>"
-                          "</GetCurrentExchangeRatesResponse></s:Body></s:Envelope>")
-        .arg(inner.toHtmlEscaped())
+                          "<%2Response xmlns=\"http://www.mnb.hu/webservices/\">"
+                          "<%2Result>%1</%2Result>"
+                          "</%2Response></s:Body></s:Envelope>")
+        .arg(inner.toHtmlEscaped(), operation)
         .toUtf8();
 }
 
