@@ -3,9 +3,14 @@
 // test database on the Firebird test server.
 
 #include "database/vrelsettingsCore.h"
+#include "foundation/qzFBQuenlorServerSpecificConnectSettings.h"
+#include "foundation/ui/qzComboBox.h"
+#include "foundation/ui/qzFoundationUiInit.h"
 #include "foundation/AesDcpCryptWrapper.h"
 #include "foundation/qzFirebirdServerType.h"
 #include "platform/ini/iniFile.h"
+#include "rates/RateSourceAddresses.h"
+#include "tests/rates/ratesTestSupport.h"
 #include "tests/database/dbConnectionTestSupport.h"
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/httpStandIn.h"
@@ -14,8 +19,17 @@
 #include "tests/support/zvQtPrinters.h"
 #include "tests/wizard/rateDocuments.h"
 #include "tests/wizard/zorvantProgramSupport.h"
+#include "wizard/ZorvantMainForm.h"
+#include "wizard/ZorvantParams.h"
+#include "wizard/ZorvantRealSteps.h"
+#include "wizard/ZorvantStartup.h"
 
+#include <QCheckBox>
 #include <QDate>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -371,6 +385,114 @@ TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
                                                  "FROM ARFOLYAM GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
               QStringList{QStringLiteral("0")});
     EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+}
+
+} // namespace
+
+namespace {
+
+// The wizard form with the real steps, driven offscreen through its pages: the
+// stand-in for the central bank, the test database through the connect hooks.
+class InteractiveRunTest : public TConnectedDatabaseTest<>
+{
+protected:
+    QString DatabaseName() const override { return QStringLiteral("interactive"); }
+    void PrepareDatabase(TFbTestDatabase &d) override
+    {
+        d.LoadBusinessTables(true);
+        d.Execute({QStringLiteral("UPDATE CNFKOZOS SET KONYVDEV = 'EUR'")});
+    }
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        TConnectedDatabaseTest<>::SetUp();
+        if (IsSkipped())
+            return;
+        db.SetConnected(false);
+        ASSERT_TRUE(iniDir.isValid());
+        ASSERT_TRUE(SetMNBServiceBase(server.BaseUrl()));
+        server.Serve("POST", MnbPath, TStandInAnswer::Ok(ReadFixtureFile(MnbCurrentFixture), "text/xml; charset=utf-8"));
+        InitZorvantUnits();
+        ApplyZorvantFrameworkSwitches();
+        InitFoundationUi();
+        TStartupParams params;
+        params.DatabaseSwitch = true;
+        params.Server = QStringLiteral("dbhost");
+        params.Database = database->FilePath();
+        params.User = QStringLiteral("user");
+        params.Password = QStringLiteral("pw");
+        params.Bank = -1;
+        params.RateType = -1;
+        ApplyStartupParams(params);
+        steps = CreateZorvantSteps([this]() -> std::unique_ptr<TqzDbServerSpecificConnectSettings> {
+            return std::make_unique<TqzQuenlorDefaultFBServerSpecificConnectSettings>(settings.get(), 2026);
+        });
+    }
+    void TearDown() override
+    {
+        delete form;
+        if (!IsSkipped()) {
+            DoneFoundationUi();
+            DoneZorvantUnits();
+        }
+        ResetRateSourceAddresses();
+        TConnectedDatabaseTest<>::TearDown();
+    }
+    // A radio button or check box takes a click on its indicator; a push button anywhere.
+    static void Click(QAbstractButton *b)
+    {
+        if (qobject_cast<QPushButton *>(b))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    }
+    QStringList Rows()
+    {
+        return ReadRows(*database, QStringLiteral("SELECT CAST(DAT AS DATE) || ' ' || BANK || ' ' || DKOD || ' ' || "
+                                                  "DKKOD || ' ' || CAST(KOZEP AS NUMERIC(18,6)) FROM ARFOLYAM "
+                                                  "ORDER BY DAT, BANK, DKOD, DKKOD"));
+    }
+
+    TNoProxyEnvironment noProxy;
+    QTemporaryDir iniDir;
+    THttpStandIn server;
+    std::unique_ptr<IZorvantSteps> steps;
+    TZorvantMainForm *form = nullptr;
+};
+
+TEST_F(InteractiveRunTest, StoresExactlyTheTickedCurrencies)
+{
+    form = TqzForm::create<TZorvantMainForm>(*steps, iniDir.filePath(QStringLiteral("zorvant.ini")));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_EQ(form->PageIndex(), TZorvantMainForm::pgWelcome) << form->ErrorText().toStdString();
+    Click(form->bank->Button(0));  // the central bank
+    EXPECT_EQ(form->banks->currentText(), QStringLiteral("MNB   - Magyar Nemzeti Bank"));
+    Click(form->NextButton);
+    ASSERT_EQ(form->PageIndex(), TZorvantMainForm::pgSettings) << form->ErrorText().toStdString();
+
+    // Every currency of the answer is listed, none ticked on a first run: the euro, the
+    // dollar and the pound are ticked, then the pound unticked; the reversed rates asked for.
+    ASSERT_EQ(form->ListView->topLevelItemCount(), 32);
+    QMap<QString, QTreeWidgetItem *> items;
+    for (int i = 0; i < form->ListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = form->ListView->topLevelItem(i);
+        EXPECT_EQ(item->checkState(0), Qt::Unchecked) << item->text(0).toStdString();
+        items[item->text(0)] = item;
+    }
+    for (const char *code : {"EUR", "USD", "GBP"}) {
+        ASSERT_TRUE(items.contains(QString::fromLatin1(code))) << code;
+        items[QString::fromLatin1(code)]->setCheckState(0, Qt::Checked);
+    }
+    items[QStringLiteral("GBP")]->setCheckState(0, Qt::Unchecked);
+    form->cbCreateReversedExchanges->setChecked(true);
+    Click(form->NextButton);
+    EXPECT_EQ(form->PageIndex(), TZorvantMainForm::pgFinished) << form->ErrorText().toStdString();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("2026-08-05 MNB EUR HUF 391.250000"),
+                                   QStringLiteral("2026-09-18 MNB EUR HUF 363.470000"),
+                                   QStringLiteral("2026-09-18 MNB HUF USD 0.003159"),
+                                   QStringLiteral("2026-09-18 MNB USD HUF 316.530000")}));
 }
 
 } // namespace
