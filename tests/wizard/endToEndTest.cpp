@@ -236,37 +236,37 @@ TEST_P(EndToEndTest, SilentRunsStoreTheExpectedRows)
                                         "2025-03-24 MNB USD EUR 0.922598 0.922598 0.922598",
                                         "2025-03-28 MNB EUR HUF 402.610000 402.610000 402.610000"};
 
-    // Each source on its own, then all again at once (the same day changes nothing).
+    // The runs of one document set go at once (each waits 2.5 s before it closes); a
+    // second run of the same day changes nothing.
+    const auto runAll = [&](const QList<QStringList> &commandLines) {
+        for (const auto &[code, errors] : RunAtOnce(commandLines)) {
+            EXPECT_EQ(code, 0) << errors.toStdString();
+            EXPECT_EQ(errors, QString());
+        }
+    };
     QStringList expected{seedRow};
+    QList<QStringList> others;
     for (const Case &c : cases) {
-        ServeSources(server, c.mnbFixture.isEmpty() ? MnbCurrentFixture : c.mnbFixture);
-        QString errors;
-        EXPECT_EQ(Run(Arguments(c.bank, c.history), errors), 0) << c.what << ": " << errors.toStdString();
-        EXPECT_EQ(errors, QString()) << c.what;
         expected << c.rows;
-        expected.sort();
-        EXPECT_EQ(Rows(), expected) << c.what;
-        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
-        if (HasFailure())
-            return;
+        if (c.mnbFixture.isEmpty())
+            others << Arguments(c.bank, c.history);
     }
+    expected.sort();
+    const QStringList mnbCurrent = Arguments(QStringLiteral("MNB"), false);
+    ServeSources(server, MnbCurrentFixture);
+    runAll(QList<QStringList>{mnbCurrent} + others);
+    ASSERT_EQ(Rows(), expected);
+    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+
     ServeSources(server, mnbHistory);
-    QString errors;
-    EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 0) << errors.toStdString();
+    runAll({Arguments(QStringLiteral("MNB"), true)});
     const QStringList all = Rows();
     EXPECT_EQ(all.size(), expected.size() + 5 * 95);
-    for (const QString &row : mnbHistorySamples)
+    for (const QString &row : mnbHistorySamples + expected)
         EXPECT_TRUE(all.contains(row)) << row.toStdString();
-    for (const QString &row : expected)
-        EXPECT_TRUE(all.contains(row)) << row.toStdString();
-
-    QList<QStringList> again{Arguments(QStringLiteral("MNB"), true)};
-    for (const Case &c : cases)
-        if (c.mnbFixture.isEmpty())
-            again << Arguments(c.bank, c.history);
-    for (const auto &[code, text] : RunAtOnce(again)) {
-        EXPECT_EQ(code, 0) << text.toStdString();
-    }
+    runAll(QList<QStringList>{Arguments(QStringLiteral("MNB"), true)} + others);
+    ServeSources(server, MnbCurrentFixture);
+    runAll({mnbCurrent});
     EXPECT_EQ(Rows(), all);
     EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
     EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT KOD FROM VHELY ORDER BY KOD")),
