@@ -374,9 +374,10 @@ TEST_F(ProgramRunTest, HostileDownloadedCodesAreStoredLiterallyOrRefused)
 TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
 {
     ServeSources(server, MnbCurrentFixture);
-    QList<QStringList> runs;
-    for (int i = 0; i < 10; ++i)
-        runs << Arguments(QStringList{QStringLiteral("MNB"), QStringLiteral("OTP"), QStringLiteral("MKB")}[i % 3], false);
+    // The OTP and the ECB runs share this user's download work file.
+    QList<QStringList> runs{Arguments(QStringLiteral("MNB"), false)};
+    for (int i = 1; i < 10; ++i)
+        runs << Arguments(i % 2 ? QStringLiteral("OTP") : QStringLiteral("MKB"), false);
     for (const auto &[code, errors] : RunAtOnce(runs)) {
         EXPECT_EQ(code, 0) << errors.toStdString();
     }
