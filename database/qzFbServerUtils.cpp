@@ -110,21 +110,43 @@ void TqzFbServerUtils::Generate_Locks()
                 return true;
         return false;
     };
+    // First connections of several programs at once all find the table missing: a creation
+    // that fails because another connection is making the same table waits for that one.
+    auto create = [&](const char *name, const QString &ddl) {
+        fDatabase->startTransaction(Label.arg(120));
+        try {
+            {
+                TqzSQL q(nullptr, fDatabase, ddl);
+                q.ExecSQL();
+            }
+            fDatabase->commit();
+        } catch (const EDatabaseError &) {
+            try {
+                fDatabase->rollback();
+            } catch (...) {
+            }
+            // The other connection's creation may not be committed yet: wait for it a while.
+            for (int i = 0; i < 50; ++i) {
+                fDatabase->GetTableNames(tables, false);
+                if (has(name))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            throw;
+        }
+    };
     if (has("LOCKUSER")) {
         TqzSQL q(nullptr, fDatabase, LockUserColumnsBlock());
         q.ExecSQL();
     } else {
-        TqzSQL q(nullptr, fDatabase,
-                 QStringLiteral("CREATE TABLE LOCKUSER (USERID INTEGER NOT NULL, USERNAME VARCHAR (25), APPID "
-                                "SMALLINT, REMOTEADDR VARCHAR(255), PELKORUSERNAME VARCHAR(25), MONATTID INTEGER, "
-                                "CONSTRAINT PK_LOCKUSER PRIMARY KEY (USERID))"));
-        q.ExecSQL();
+        create("LOCKUSER",
+               QStringLiteral("CREATE TABLE LOCKUSER (USERID INTEGER NOT NULL, USERNAME VARCHAR (25), APPID "
+                              "SMALLINT, REMOTEADDR VARCHAR(255), PELKORUSERNAME VARCHAR(25), MONATTID INTEGER, "
+                              "CONSTRAINT PK_LOCKUSER PRIMARY KEY (USERID))"));
     }
     if (!has("LOCK")) {
-        TqzSQL q(nullptr, fDatabase,
-                 QStringLiteral("CREATE TABLE LOCK (TABLEID INTEGER NOT NULL, ROWID BIGINT NOT NULL, USERID INTEGER "
-                                "NOT NULL, PRIMARY KEY (TABLEID, ROWID));"));
-        q.ExecSQL();
+        create("LOCK", QStringLiteral("CREATE TABLE LOCK (TABLEID INTEGER NOT NULL, ROWID BIGINT NOT NULL, USERID "
+                                      "INTEGER NOT NULL, PRIMARY KEY (TABLEID, ROWID));"));
     }
 }
 

@@ -18,11 +18,35 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 const QString CrLf2 = QStringLiteral("\r\n\r\n");
+
+// Runs of this user at the same time share the work file: each holds this lock
+// from writing the file until it has read it back, so none reads another's download.
+class TWorkFileLock
+{
+public:
+    TWorkFileLock()
+    {
+        const QByteArray path = QFile::encodeName(PrivateTempDir() + QStringLiteral("zorvant.lock"));
+        fFd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fFd < 0)
+            throw Exception(QStringLiteral("Cannot open file \"%1\". %2")
+                                .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
+        while (::flock(fFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~TWorkFileLock() { ::close(fFd); }
+    TWorkFileLock(const TWorkFileLock &) = delete;
+    TWorkFileLock &operator=(const TWorkFileLock &) = delete;
+
+private:
+    int fFd = -1;
+};
 
 QString ProgramFileName()
 {
@@ -55,6 +79,7 @@ bool Download(const TZorvantDownloadOptions &options, const QString &url, TWebTl
             return false;
         }
     }
+    const TWorkFileLock lock;
     QFile file(WriteZorvantWorkFile(body));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));

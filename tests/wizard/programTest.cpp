@@ -4,9 +4,7 @@
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/zvQtPrinters.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tests/wizard/zorvantProgramSupport.h"
 
 namespace {
 class ProgramTest : public ::testing::Test
@@ -16,29 +14,12 @@ protected:
     {
         EnsureCoreApplication();
         ASSERT_TRUE(fDir.isValid());
-        // Copied, not linked: the program's folder is that of its real file.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_ZORVANT_PROGRAM), Path(QStringLiteral("zorvant"))));
-        QFile::setPermissions(Path(QStringLiteral("zorvant")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(CopyZorvantProgram(fDir.path()));
     }
     QString Path(const QString &name) const { return fDir.path() + QLatin1Char('/') + name; }
 
     // Runs the copy without a display; exit code, and standard error.
-    int Run(const QStringList &arguments, QString &errors)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        process.setProcessEnvironment(env);
-        process.start(Path(QStringLiteral("zorvant")), arguments);
-        EXPECT_TRUE(process.waitForFinished(20000));
-        errors = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
+    int Run(const QStringList &arguments, QString &errors) { return RunZorvant(fDir.path(), arguments, errors); }
 
     QTemporaryDir fDir;
 };
