@@ -2,7 +2,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
-TqzMySqlServerUtils::TqzMySqlServerUtils(TqzConnection *db) : fDatabase(db)
+TqzMySqlServerUtils::TqzMySqlServerUtils(TqzConnection *db)
 {
     if (!db)
         throw Exception(QStringLiteral(

@@ -23,7 +23,4 @@ public:
     void setGeneratorToFieldMaxValue(const QString &, const QString &, const QString &) override {}
     void setGeneratorToValue(const QString &, int) override { RaiseAbstract("setGeneratorToValue"); }
     TDateTime GetServerNow() override { return 0; }
-
-private:
-    TqzConnection *fDatabase;
 };

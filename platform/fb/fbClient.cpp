@@ -662,7 +662,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
 
 // ---- statement ---------------------------------------------------------------------
 
-TFbStatement::TFbStatement(TFbAttachment &attachment) : fAttachment(attachment), d(std::make_unique<Impl>())
+TFbStatement::TFbStatement(TFbAttachment &attachment) : d(std::make_unique<Impl>())
 {
     d->owner = attachment.impl();
     d->owner->statements.push_back(this);

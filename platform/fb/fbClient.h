@@ -150,7 +150,6 @@ public:
 
 private:
     friend class TFbAttachment;
-    TFbAttachment &fAttachment;
     QString fSql;
     TParams fParams;
     mutable qint64 fRowsAffected = 0;
