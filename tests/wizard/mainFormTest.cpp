@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QProgressBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QPlainTextEdit>

@@ -1,8 +1,6 @@
 #include "wizard/ZorvantRealSteps.h"
 
-#include "foundation/ui/qzComboBox.h"
 #include "foundation/ui/qzFoundationUiInit.h"
-#include "platform/rtl/rtlDateTime.h"
 #include "rates/RateSourceAddresses.h"
 #include "tests/database/dbConnectionTestSupport.h"
 #include "tests/rates/ratesTestSupport.h"
