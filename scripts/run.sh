@@ -34,6 +34,8 @@ DATABASE="$DEMO/2026/zorvant.fdb"
   exec "$BUILD/zorvant-demo-setup" "$BUILD" "$DATABASE"
 )
 unset ZV_FB_STATE_DIR
+# The commands the script prints work from any folder.
+STOP_SERVER="ZV_FB_STATE_DIR=$(printf %q "$DEMO/firebird") bash $(printf %q "$ROOT/scripts/firebird-test-server.sh") stop"
 
 silent=0
 for arg in "$@"; do
@@ -41,11 +43,11 @@ for arg in "$@"; do
 done
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && $silent -eq 0 ]]; then
   say "there is no display. To see the wizard window, run it under a virtual display:"
-  say "    apt-get install -y xvfb xauth && xvfb-run -a bash scripts/run.sh"
+  say "    apt-get install -y xvfb xauth && xvfb-run -a bash $(printf %q "$ROOT/scripts/run.sh")"
   say "or run it silently (no window; exit code 0 finished, 1 error page or failed step, 2 could not start):"
-  say "    bash scripts/run.sh /silent /bMNB"
+  say "    bash $(printf %q "$ROOT/scripts/run.sh") /silent /bMNB"
   say "the Firebird server keeps running; stop it with:"
-  say "    ZV_FB_STATE_DIR=$DEMO/firebird bash scripts/firebird-test-server.sh stop"
+  say "    $STOP_SERVER"
   exit 2
 fi
 
@@ -54,5 +56,5 @@ rc=0
 "$BUILD/zorvant" "/d$DATABASE" "$@" || rc=$?
 say "zorvant ended with exit code $rc"
 say "the Firebird server keeps running; stop it with:"
-say "    ZV_FB_STATE_DIR=$DEMO/firebird bash scripts/firebird-test-server.sh stop"
+say "    $STOP_SERVER"
 exit "$rc"

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +186,8 @@ TZorvantMainForm::TZorvantMainForm(IZorvantSteps &steps, const QString &iniFileN
       fTickStore(iniFileName, [this](const QString &text) { ShowMessage(text, true); })
 {
     BuildControls();
+    // Input reaches the window's widgets through the application; see eventFilter.
+    QApplication::instance()->installEventFilter(this);
 }
 
 TZorvantMainForm::~TZorvantMainForm() = default;
@@ -601,6 +604,23 @@ void TZorvantMainForm::ShowMessage(const QString &text, bool warning)
     MessageDlgQz(text, warning ? mtWarning : mtError, MsgDlgButtons({mbOK}), 0);
 }
 
+void TZorvantMainForm::StoreProgress(int position, int maximum)
+{
+    if (pbDatabaseInsert->isHidden() || maximum != fProgressMaximum) {
+        fProgressMaximum = maximum;
+        // A range of 0 to 0 would make the bar a busy indicator.
+        pbDatabaseInsert->setRange(0, std::max(maximum, 1));
+        pbDatabaseInsert->show();
+        fProgressPainted.invalidate();
+    }
+    pbDatabaseInsert->setValue(position);
+    // The window is repainted now and then: after every rate it would slow the store down.
+    if (!fProgressPainted.isValid() || fProgressPainted.elapsed() >= 80 || position >= maximum) {
+        QApplication::processEvents();
+        fProgressPainted.start();
+    }
+}
+
 // ---- review list -------------------------------------------------------------------
 
 void TZorvantMainForm::FillListView(const TReviewList &list, bool checkBoxes)
@@ -693,6 +713,63 @@ int TZorvantMainForm::CountCheckedItems(const QTreeWidget *list)
 void TZorvantMainForm::NotebookPageChanged()
 {
     const int page = Notebook->currentIndex();
+    if (page != pgHistorySettings && page != pgConnect && page != pgDatabaseInsert) {
+        SetUpPage(page);
+        return;
+    }
+    // A click or key made while the page's step ran (and the pages it moved on to were
+    // set up) must not act on the buttons those pages enable: what is still waiting when
+    // the step is over is let in and dropped. A window-system event may take one pass of
+    // the event loop to be read and another to be delivered.
+    ++fInputBlocked;
+    std::exception_ptr raised;
+    try {
+        SetUpPage(page);
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    --fInputBlocked;
+    if (raised)
+        std::rethrow_exception(raised);
+}
+
+bool TZorvantMainForm::IsOwnInput(QObject *watched) const
+{
+    if (watched == static_cast<QObject *>(windowHandle()))
+        return true;
+    return watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this;
+}
+
+bool TZorvantMainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return false;
+    }
+    if (!IsOwnInput(watched))
+        return false;
+    if (fInputBlocked > 0)
+        return true;
+    // The second press of a double click whose first click moved the wizard on belongs
+    // to the page it was aimed at: it does not click the next page's button.
+    if (e->type() == QEvent::MouseButtonPress)
+        fPressPage = PageIndex();
+    else if (e->type() == QEvent::MouseButtonDblClick && fPressPage != PageIndex())
+        return true;
+    return false;
+}
+
+void TZorvantMainForm::SetUpPage(int page)
+{
     BackButton->setEnabled(page > 0);
     NextButton->setEnabled(page < pgErrorFinish);
     QApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "wizard/ZorvantReview.h"
 #include "wizard/ZorvantSteps.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -135,11 +136,16 @@ public:
 protected:
     void Activate() override;
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     // IZorvantStepHost
     void StepLine(TZorvantStepLine line, bool running) override;
     void ShowMessage(const QString &text, bool warning) override;
+    void StoreProgress(int position, int maximum) override;
+
+    void SetUpPage(int page);
+    bool IsOwnInput(QObject *watched) const;
 
     void BuildControls();
     void ShowPage(int page);
@@ -166,4 +172,9 @@ private:
     bool fErrorListPrinted = false;
     bool fEndOnErrorPage = false;
     bool fStepRaised = false; // a download or storing step left with an error
+    // While a page's step runs, the user's input to the window is dropped (see eventFilter).
+    int fInputBlocked = 0;
+    int fPressPage = -1;      // the page the last mouse press reached
+    int fProgressMaximum = -1;
+    QElapsedTimer fProgressPainted;
 };

@@ -214,7 +214,8 @@ private:
         try {
             if (history) {
                 ::StoreHistoryRates(connection.Db(), StoreOptions(choices, {}), choices.Source, rates.CurrencyObjects,
-                                  rates.ECBHistory, stepLine);
+                                    rates.ECBHistory, stepLine,
+                                    [&host](int position, int maximum) { host.StoreProgress(position, maximum); });
             } else {
                 const QList<TZorvantRate> current = ZorvantCurrentRates(
                     choices.Source, choices.RateType, choices.MiddleOnly, rates.CurrencyObjects.get(), rates.OTPRates,

@@ -54,8 +54,12 @@ void ZorvantStartup()
 {
     ApplyZorvantFrameworkSwitches();
     const TStartupParams params = ReadStartupParams();
-    if (!params.DatabaseSwitch)
+    if (!params.DatabaseSwitch) {
+        // Nobody would answer the wizard that opens without the database.
+        if (ParamExists(QStringLiteral("/silent")))
+            throw Exception(QString::fromLatin1(ZorvantMissingDatabaseText));
         return;
+    }
     ApplyStartupParams(params);
     std::unique_ptr<TqzDbServerSettings> settings;
     GetQuenlorDefaultFirebirdServerSpecificConnectionSettingsByVrelIniFn(VrelIniFileName(), ParamServer,

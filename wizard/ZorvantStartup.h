@@ -28,9 +28,15 @@ QString VrelIniFileName();
 // The framework switches this program runs with.
 void ApplyZorvantFrameworkSwitches();
 
+// Why a run with /silent and without the database argument does not start.
+inline constexpr const char *ZorvantMissingDatabaseText =
+    "the database argument /d<database path> is missing; a run with /silent cannot ask for it "
+    "(start it as zorvant /d<database path> /silent ...)";
+
 // The start-up after the units: framework switches; with an argument beginning
 // with "/d", the start-up values and the global server settings from
 // vrel<year>.ini (a missing or unreadable file raises; the settings before stay).
+// Without it, /silent raises ZorvantMissingDatabaseText.
 void ZorvantStartup();
 
 // InitZorvantUnits and ZorvantStartup; an error gives ZorvantExitCouldNotStart

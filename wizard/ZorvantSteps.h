@@ -123,6 +123,12 @@ public:
     // A message box with an OK button: the warning icon or the error icon
     // (the no-rates warning, the missing TLS library).
     virtual void ShowMessage(const QString &text, bool warning) = 0;
+    // The storing page's progress bar: shown with the range 0 to `maximum`, at `position`.
+    virtual void StoreProgress(int position, int maximum)
+    {
+        (void)position;
+        (void)maximum;
+    }
 };
 
 class IZorvantSteps
@@ -144,7 +150,7 @@ public:
     // Stores a current-rate download; marks StepDatabase1..5. Statement errors raise.
     virtual TZorvantStepResult StoreCurrentRates(const TZorvantRunChoices &choices, TZorvantRates &rates,
                                                  IZorvantStepHost &host) = 0;
-    // Stores a history download; marks StepDatabase1..5. Statement errors raise.
+    // Stores a history download; marks StepDatabase1..5 and shows its progress. Statement errors raise.
     virtual TZorvantStepResult StoreHistoryRates(const TZorvantRunChoices &choices, TZorvantRates &rates,
                                                  IZorvantStepHost &host) = 0;
 };

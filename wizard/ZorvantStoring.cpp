@@ -306,7 +306,7 @@ void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, con
 
 void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int source,
                        std::unique_ptr<TCurrencyObjectList> &objects, const TEKBCurrencyHistoryRecordList &ecbHistory,
-                       const TZorvantStoreStepLine &stepLine)
+                       const TZorvantStoreStepLine &stepLine, const TZorvantStoreProgress &progress)
 {
     RunStoringStep(db, stepLine, [&] {
         Step(stepLine, 2, true);
@@ -323,6 +323,9 @@ void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int
         Step(stepLine, 4, true);
         if (!objects && !ecbHistory.empty())
             ECBHistoryToCurrencyObjects(ecbHistory, objects);
+        const int total = (source == 0 || source == 8) && objects ? objects->ListCount() : 0;
+        if (progress)
+            progress(0, total);
 
         // An empty bank choice stores under the source's own code.
         const QString bank = options.BankCode.isEmpty() ? options.SourceCode : options.BankCode;
@@ -350,6 +353,8 @@ void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int
                 const TCurrencyObject *o = objects->GetCurrency(i);
                 store(o->Code(), o->Day(), o->Sell(), o->Buy(), o->Middle(),
                       bookkeepingOnDay.value(static_cast<qint64>(DateOf(o->Day())), 0));
+                if (progress)
+                    progress(i + 1, total);
             }
         }
         if (source == 8)

@@ -89,6 +89,8 @@ struct TZorvantStoreOptions
 
 // Step lines 1..5 of the storing page: running (true) or done (false).
 using TZorvantStoreStepLine = std::function<void(int line, bool running)>;
+// The storing page's progress: `position` of `maximum` rates gone through.
+using TZorvantStoreProgress = std::function<void(int position, int maximum)>;
 
 // Writes the rows of one run; a row of a pair and day already written in this run
 // from a rate of the same or a newer date is left alone, so an older rate never
@@ -110,7 +112,8 @@ private:
 void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, const QList<TZorvantRate> &rates,
                        const TZorvantStoreStepLine &stepLine = {});
 // The history step: the rate objects (central bank, or the ECB history turned into
-// objects when `objects` is null), then the ECB history records again.
+// objects when `objects` is null), then the ECB history records again. The progress
+// counts the rate objects: 0 of all of them first, then one more per object.
 void StoreHistoryRates(TqzDatabase &db, const TZorvantStoreOptions &options, int source,
                        std::unique_ptr<TCurrencyObjectList> &objects, const TEKBCurrencyHistoryRecordList &ecbHistory,
-                       const TZorvantStoreStepLine &stepLine = {});
+                       const TZorvantStoreStepLine &stepLine = {}, const TZorvantStoreProgress &progress = {});

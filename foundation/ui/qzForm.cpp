@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -590,6 +591,13 @@ bool TqzForm::event(QEvent *e)
                 Deactivate();
                 break;
             case QEvent::Show:
+                // Placed before the window is mapped: without a window manager
+                // nothing else would move it from the corner.
+                if (!fPlaced && isWindow()) {
+                    fPlaced = true;
+                    if (Position == poScreenCenter)
+                        CenterOnScreen();
+                }
                 // A window manager may never activate the form: the first
                 // activation's work also runs after the first show.
                 if (lfirstactivate)
@@ -1436,6 +1444,18 @@ void TqzForm::FirstActivation()
         }
     }
     FitToWorkArea();
+}
+
+void TqzForm::CenterOnScreen()
+{
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    // A form larger than the work area keeps its title bar on the screen.
+    move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }
 
 void TqzForm::FitToWorkArea()

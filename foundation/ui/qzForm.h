@@ -212,7 +212,8 @@ public:
     int scaledFormWidth() const { return FscaledFormWidth; }
     int scaledFormHeight() const { return FscaledFormHeight; }
     int changeScaleItemHeight() const { return FchangeScale_ItemHeight; }
-    // 2 = poDesigned... kept only as the positioning step needs it.
+    // 2 = poDesigned... kept only as the positioning step needs it. A form of
+    // poScreenCenter is centred on its screen's work area when it is first shown.
     enum TPosition { poDesigned, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
     TPosition Position = poDesigned;
     int ForiginaltopBeforeCenter = 0;
@@ -228,6 +229,7 @@ protected:
     void AfterCreateCorrections();
     void FirstActivation();
     void FitToWorkArea();
+    void CenterOnScreen();
     void Rescale(int m, int d, int itemHeight, double screenRatio, int formWidth, int formHeight);
 
 private:
@@ -248,6 +250,7 @@ private:
     int fModalResult = 0;
     bool fModal = false;
     bool lfirstactivate = true;
+    bool fPlaced = false;
     QPointer<QWidget> fLastFocusedEdit;
 
     QList<QPointer<QWidget>> wantvkReturnList, wantUDArrowsList, wantApostropheList, korkerdeslist;

@@ -19,16 +19,22 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -95,6 +101,7 @@ public:
     bool RatesCurrent = true;
     bool BadRateTime = false; // a rate time no date can be made of
     QString ShotPrefix;
+    std::function<void()> AtStepEnd; // the last thing a download or storing step does
 
     TZorvantBanksResult LoadBanks(const TZorvantRunChoices &choices, IZorvantStepHost &) override
     {
@@ -144,6 +151,8 @@ public:
         TZorvantStepResult result;
         result.Errors = FetchErrors;
         result.Ok = FetchErrors.isEmpty();
+        if (AtStepEnd)
+            AtStepEnd();
         return result;
     }
     TZorvantStepResult FetchHistoryRates(const TZorvantRunChoices &choices, TZorvantRates &rates,
@@ -190,6 +199,8 @@ private:
         TZorvantStepResult result;
         result.Errors = StoreErrors;
         result.Ok = StoreErrors.isEmpty();
+        if (AtStepEnd)
+            AtStepEnd();
         return result;
     }
 };
@@ -350,6 +361,111 @@ TEST_F(MainFormTest, InteractiveHistoryRunPageByPage)
     EXPECT_EQ(fSteps.RowsSeen[1], (TPageRow{4, TitleStoring, DescStoring, false, false, false, Cancel}));
     EXPECT_EQ(Row(f), (TPageRow{5, TitleFinished, DescFinished, false, false, true, Exit}));
     EXPECT_EQ(fSteps.LastChoices.Currencies.size(), 2);
+}
+
+// A press and release on the button's place in the window that are still waiting in the
+// event queue: the web client's wait lets no user input in, so a click made while a
+// download or storing step ran is delivered only after the step has returned.
+void PostClick(QWidget *button)
+{
+    QWidget *form = button->window();
+    const QPointF local = button->mapTo(form, QPointF(button->rect().center()));
+    const QPointF global = button->mapToGlobal(QPointF(button->rect().center()));
+    QCoreApplication::postEvent(form->windowHandle(), new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(form->windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The second press of a double click, as the window system reports it.
+void SecondPressOfDoubleClick(QWidget *button)
+{
+    const QPointF local(button->rect().center());
+    const QPointF global = button->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+}
+
+TEST_F(MainFormTest, AQuickSecondClickOnNextDoesNotSkipAPage)
+{
+    struct TCase
+    {
+        const char *What;
+        bool FromReview;  // the first click on the review page's button, else on the first page's
+        bool DoubleClick; // the second click ends a double click, else it waits until the step is over
+        int Page;
+        int Stores;
+    };
+    const QList<TCase> cases{
+        {"made during the download", false, false, 3, 0},
+        {"a double click on the first page", false, true, 3, 0},
+        {"made during the storing", true, false, 5, 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        fSteps.Calls.clear();
+        fSteps.AtStepEnd = nullptr;
+        TZorvantMainForm &f = Create();
+        Show();
+        Click(f.bank->Button(1)); // OTP
+        if (c.FromReview) {
+            Click(f.NextButton);
+            ASSERT_EQ(f.PageIndex(), 3);
+        }
+        if (!c.DoubleClick)
+            fSteps.AtStepEnd = [&f] { PostClick(f.NextButton); };
+        Click(f.NextButton);
+        if (c.DoubleClick)
+            SecondPressOfDoubleClick(f.NextButton);
+        QTest::qWait(50);
+        EXPECT_EQ(f.PageIndex(), c.Page) << f.ErrorText().toStdString();
+        EXPECT_EQ(fSteps.Calls.count(QStringLiteral("StoreCurrentRates")), c.Stores);
+        // The page's own buttons still take a click.
+        if (c.Page == 3) {
+            fSteps.AtStepEnd = nullptr;
+            Click(f.NextButton);
+            EXPECT_EQ(f.PageIndex(), 5);
+        }
+        delete fForm;
+        fForm = nullptr;
+    }
+}
+
+TEST_F(MainFormTest, OpensCentredOnItsScreen)
+{
+    TZorvantMainForm &f = Create();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(50);
+    const QRect area = f.screen()->availableGeometry();
+    const QRect frame = f.frameGeometry();
+    EXPECT_LE(std::abs((frame.left() + frame.right()) - (area.left() + area.right())), 4)
+        << frame.left() << ".." << frame.right() << " in " << area.left() << ".." << area.right();
+    EXPECT_LE(std::abs((frame.top() + frame.bottom()) - (area.top() + area.bottom())), 4)
+        << frame.top() << ".." << frame.bottom() << " in " << area.top() << ".." << area.bottom();
+}
+
+TEST_F(MainFormTest, OpensCentredUnderAVirtualDisplay)
+{
+    // Without a window manager nothing else places the window.
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1200x24"),
+                        QStringLiteral("timeout"), QStringLiteral("-s"), QStringLiteral("KILL"), QStringLiteral("20"),
+                        QCoreApplication::applicationFilePath(),
+                        QStringLiteral("--gtest_filter=MainFormTest.OpensCentredOnItsScreen")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(MainFormTest, SilentRunsSkipTheReviewAndClose)

@@ -5,6 +5,9 @@
 #include "tests/support/testCoreApp.h"
 #include "tests/support/zvQtPrinters.h"
 #include "tests/wizard/zorvantProgramSupport.h"
+#include "wizard/ZorvantStartup.h"
+
+#include <QStandardPaths>
 
 namespace {
 class ProgramTest : public ::testing::Test
@@ -58,4 +61,31 @@ TEST_F(ProgramTest, WithoutADisplayTheInteractiveWizardDoesNotStart)
     QString errors;
     EXPECT_EQ(Run({QStringLiteral("/dC:\\DATA\\FIRM.FDB")}, errors), 2);
     EXPECT_TRUE(errors.contains(QStringLiteral("/silent"))) << errors.toStdString();
+}
+
+TEST_F(ProgramTest, SilentRunWithoutTheDatabaseCannotStart)
+{
+    // With a display as well: a wizard that waits for a person would hold a nightly job.
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString expected = QStringLiteral("zorvant: ") + QString::fromLatin1(ZorvantMissingDatabaseText) + QLatin1Char('\n');
+    for (const bool display : {false, true}) {
+        SCOPED_TRACE(display);
+        if (display && xvfbRun.isEmpty()) {
+            std::puts("xvfb-run is not installed: the run on a display is not tried");
+            continue;
+        }
+        QProcess process;
+        process.setProcessEnvironment(ZorvantRunEnvironment());
+        const QString program = Path(QStringLiteral("zorvant"));
+        // A program that waits is ended after 10 s, and the virtual display with it.
+        if (display)
+            process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("timeout"), QStringLiteral("-s"),
+                                    QStringLiteral("KILL"), QStringLiteral("10"), program, QStringLiteral("/silent"),
+                                    QStringLiteral("/bMNB")});
+        else
+            process.start(program, {QStringLiteral("/silent"), QStringLiteral("/bMNB")});
+        QString errors;
+        EXPECT_EQ(FinishZorvant(process, errors, 15000), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith(expected)) << errors.toStdString();
+    }
 }

@@ -173,14 +173,30 @@ TEST_F(StartupTest, MissingOrUnreadableSettingsFileCannotStart)
 
 TEST_F(StartupTest, WithoutDatabaseSwitchTheSettingsFileIsNotRead)
 {
-    SetArguments({S("/silent"), S("/botp")});
-    QString message;
-    ASSERT_EQ(RunZorvantStartup(message), ZorvantExitFinished) << message.toStdString();
-    EXPECT_FALSE(ParamSilent);
-    EXPECT_EQ(ParamBank, 0);
-    EXPECT_EQ(ParamUser, QString());
-    ASSERT_NE(DbServerSettings, nullptr);
-    EXPECT_EQ(DbServerSettings->DatabasePath(), QString());
+    // An interactive start opens the wizard with empty database values; a silent run,
+    // which nobody answers, does not start.
+    struct Case {
+        QStringList arguments;
+        int code;
+    } cases[] = {
+        {{S("/botp"), S("/crossenabled")}, ZorvantExitFinished},
+        {{S("/silent"), S("/botp")}, ZorvantExitCouldNotStart},
+        {{S("/SILENT")}, ZorvantExitCouldNotStart},
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.arguments.join(QLatin1Char(' ')).toStdString();
+        SetArguments(c.arguments);
+        QString message;
+        EXPECT_EQ(RunZorvantStartup(message), c.code) << label;
+        EXPECT_EQ(message, c.code == ZorvantExitFinished ? QString() : QString::fromLatin1(ZorvantMissingDatabaseText))
+            << label;
+        EXPECT_FALSE(ParamSilent) << label;
+        EXPECT_EQ(ParamBank, 0) << label;
+        EXPECT_EQ(ParamUser, QString()) << label;
+        ASSERT_NE(DbServerSettings, nullptr);
+        EXPECT_EQ(DbServerSettings->DatabasePath(), QString()) << label;
+        DoneZorvantUnits();
+    }
 }
 
 TEST_F(StartupTest, SettingsFileReplacesServerSettingsAndRaisesTheGeneration)

@@ -1,5 +1,6 @@
 #include "wizard/ZorvantRealSteps.h"
 
+#include "foundation/ui/qzFoundationUiInit.h"
 #include "rates/RateSourceAddresses.h"
 #include "tests/database/dbConnectionTestSupport.h"
 #include "tests/rates/ratesTestSupport.h"
@@ -7,6 +8,20 @@
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
 #include "tests/support/zvQtPrinters.h"
+#include "wizard/ZorvantMainForm.h"
+#include "wizard/ZorvantParams.h"
+#include "wizard/ZorvantStartup.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +138,114 @@ TEST_F(RealStepsTest, FailuresBecomeErrorEntries)
     EXPECT_EQ(fetched.Errors.size(), 1);
     ASSERT_TRUE(rates.CurrencyObjects == nullptr || rates.CurrencyObjects->ListCount() == 0);
     EXPECT_TRUE(steps->StoreCurrentRates(choices, rates, host).Ok);  // a missing list is an empty one
+}
+
+// The central bank's answer of the recorded history with its first day's rates
+// repeated on `days` working days from 2025-01-06 on.
+QByteArray CentralBankHistory(int days)
+{
+    const QString recorded = QString::fromUtf8(
+        ReadFixtureFile("rates/mnb/GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml"));
+    const QString open = QStringLiteral("&lt;Day ");
+    const QString close = QStringLiteral("&lt;/Day&gt;");
+    const qsizetype first = recorded.indexOf(open);
+    const qsizetype last = recorded.lastIndexOf(close) + close.size();
+    QString day = recorded.mid(first, recorded.indexOf(close, first) + close.size() - first);
+    static const QRegularExpression date(QStringLiteral("date=\"[0-9-]+\""));
+    QString body;
+    for (QDate d(2025, 1, 6); days > 0; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5) {
+            body += QString(day).replace(date, QStringLiteral("date=\"%1\"").arg(d.toString(Qt::ISODate)));
+            --days;
+        }
+    return (recorded.left(first) + body + recorded.mid(last)).toUtf8();
+}
+
+// The wizard with the real steps, driven through its window.
+class WizardRealStepsTest : public RealStepsTest
+{
+protected:
+    void SetUp() override
+    {
+        RealStepsTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(iniDir.isValid());
+        InitZorvantUnits();
+        ApplyZorvantFrameworkSwitches();
+        InitFoundationUi();
+        TStartupParams params;
+        params.DatabaseSwitch = true;
+        params.Server = choices.Login.Server;
+        params.Database = choices.Login.Database;
+        params.User = choices.Login.User;
+        params.Password = choices.Login.Password;
+        params.Bank = -1;
+        params.RateType = -1;
+        ApplyStartupParams(params);
+    }
+    void TearDown() override
+    {
+        delete form;
+        if (!IsSkipped()) {
+            DoneFoundationUi();
+            DoneZorvantUnits();
+        }
+        RealStepsTest::TearDown();
+    }
+    static void Click(QAbstractButton *b)
+    {
+        if (qobject_cast<QPushButton *>(b))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    }
+
+    QTemporaryDir iniDir;
+    TZorvantMainForm *form = nullptr;
+};
+
+TEST_F(WizardRealStepsTest, StoringAHistoryShowsItsProgress)
+{
+    const QByteArray answer = CentralBankHistory(20);
+    server.Serve("POST", "/arfolyamok.asmx", TStandInAnswer::Ok(answer, "text/xml; charset=utf-8"));
+    form = TqzForm::create<TZorvantMainForm>(*steps, iniDir.filePath(QStringLiteral("zorvant.ini")));
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Click(form->bank->Button(0)); // the central bank
+    Click(form->cbQueryExchangeHistory);
+    Click(form->NextButton);
+    ASSERT_EQ(form->PageIndex(), TZorvantMainForm::pgHistorySettings) << form->ErrorText().toStdString();
+    Click(form->NextButton);
+    ASSERT_EQ(form->PageIndex(), TZorvantMainForm::pgSettings) << form->ErrorText().toStdString();
+    QProgressBar *bar = form->pbDatabaseInsert;
+    EXPECT_TRUE(bar->isHidden());
+
+    // The window as it is repainted while the rates are stored.
+    int midway = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form->PageIndex() != TZorvantMainForm::pgDatabaseInsert || !bar->isVisible() || bar->value() <= 0
+            || bar->value() >= bar->maximum())
+            return;
+        if (midway++ == 0) {
+            const QString folder = QDir::currentPath() + QStringLiteral("/wizard-screenshots");
+            QDir().mkpath(folder);
+            form->grab().save(folder + QStringLiteral("/history-4-storing-progress.png"));
+        }
+    });
+    watch.start(5);
+    Click(form->NextButton);
+    watch.stop();
+    ASSERT_EQ(form->PageIndex(), TZorvantMainForm::pgFinished) << form->ErrorText().toStdString();
+    EXPECT_GT(midway, 0);
+    // One step per rate of the answer, all of them gone through.
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->maximum(), answer.count("&lt;Rate "));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ARFOLYAM WHERE DAT < '2026.01.01'")),
+              QStringList{QString::number(bar->maximum())});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
 #include "foundation/qzSecretSettings.h"
+#include "foundation/w32Utils.h"
 #include "foundation/ui/qzFoundationUiInit.h"
 #include "platform/gui/guiApplication.h"
 #include "wizard/ZorvantMainForm.h"
@@ -64,7 +65,8 @@ void PrintLine(const QString &text)
 void ReportStartError(const QString &message)
 {
     PrintLine(QStringLiteral("zorvant: ") + message);
-    if (HasScreen() && !ParamSilent)
+    // /silent without the database is not read into ParamSilent: no box waits there either.
+    if (HasScreen() && !ParamSilent && !ParamExists(QStringLiteral("/silent")))
         QMessageBox::critical(nullptr, QString::fromLatin1(ZorvantApplicationTitle), message);
 }
 
