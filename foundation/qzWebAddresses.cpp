@@ -59,6 +59,7 @@ QString ReadWebAddress(const TIniFile &ini, const QString &key, QString (*normal
         return QString();
     const QString address = normalize(value);
     if (address.isEmpty())
-        throw Exception(QStringLiteral("Invalid address in [%1] %2: %3").arg(WebAddressSection, key, value));
+        throw Exception(QStringLiteral("Invalid address in [%1] %2 of \"%3\": %4")
+                            .arg(WebAddressSection, key, ini.FileName(), value));
     return address;
 }

@@ -22,6 +22,6 @@ bool AssignWebAddress(QString &target, const QString &address, const QString &bu
 
 // The address of `key` in [Web Addresses] passed through `normalize`; an empty
 // text when the key is missing or empty. An address that `normalize` refuses
-// raises an Exception naming the key, so a mistyped setting never sends a
-// request somewhere unexpected.
+// raises an Exception naming the key and the ini file, so a mistyped setting
+// never sends a request somewhere unexpected.
 QString ReadWebAddress(const TIniFile &ini, const QString &key, QString (*normalize)(const QString &));

@@ -81,6 +81,14 @@ const char16_t *const HungarianRows[rsLastResString] = {
     u"Minden file (*.*)|*.*",
 };
 
+// The web client's messages, from the first on.
+const char16_t *const HungarianWebTexts[rsLastWebResString - rsFirstWebResString + 1] = {
+    u"Lejárt a várakozási idő, a kiszolgáló nem válaszolt időben.",
+    u"A válasz nagyobb, mint %d bájt.",
+    u"A(z) %s:%d proxy kiszolgáló nem található",
+    u"A(z) %s:%d proxy kiszolgáló hibája: %s",
+};
+
 // Qt's own standard texts, answered from the message table so that they follow it.
 class TResStringTranslator : public QTranslator
 {
@@ -122,6 +130,8 @@ void ChangeResourceStringsHun()
 {
     for (int id = 1; id <= rsLastResString; ++id)
         ChangeResourceString(id, QString::fromUtf16(HungarianRows[id - 1]));
+    for (int id = rsFirstWebResString; id <= rsLastWebResString; ++id)
+        ChangeResourceString(id, QString::fromUtf16(HungarianWebTexts[id - rsFirstWebResString]));
     InstallHungarianQtTranslators();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/net/netWebClient.h"
 
+#include "platform/rtl/rtlResStrings.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -51,6 +53,28 @@ bool IsTransportError(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
 }
 
+// Largest part of the body that Qt's network thread hands over before it is read:
+// the answer never piles up in memory ahead of the size check.
+constexpr qint64 ReadBufferSize = 256 * 1024;
+
+// The error naming the proxy when the proxy is what failed, else empty. Qt reports
+// a proxy name that does not resolve as the source's host not found (before any
+// connection starts), a closed proxy port of a plain request as the connection
+// refused, and the other failures of the proxy as its own or unknown network errors.
+QString ProxyFailure(const QNetworkProxy &proxy, QNetworkReply::NetworkError error, bool startedConnecting,
+                     const QString &reason)
+{
+    if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::DefaultProxy)
+        return QString();
+    const QStringList where = {proxy.hostName(), QString::number(proxy.port())};
+    if (error == QNetworkReply::HostNotFoundError && !startedConnecting)
+        return ResStringFmt(rsWebProxyNotFound, where);
+    const bool proxysOwn = (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError)
+                           || error == QNetworkReply::UnknownNetworkError
+                           || (error == QNetworkReply::ConnectionRefusedError && proxy.type() == QNetworkProxy::HttpProxy);
+    return proxysOwn ? ResStringFmt(rsWebProxyFailed, where + QStringList{reason}) : QString();
+}
+
 } // namespace
 
 TWebClient::TWebClient()
@@ -86,6 +110,14 @@ void TWebClient::SetUseSystemProxy(bool value)
     } else {
         SetProxy(fProxy);
     }
+}
+
+QNetworkProxy TWebClient::ProxyFor(const QUrl &address) const
+{
+    if (fUseSystemProxy)
+        return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address))
+            .value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    return fManager->proxy();
 }
 
 bool TWebClient::TlsAvailable() { return QSslSocket::supportsSsl(); }
@@ -165,36 +197,55 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
     else
         reply = fManager->sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply> owner(reply);
+    reply->setReadBufferSize(ReadBufferSize);
 
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
     bool timedOut = false;
-    QStringList tlsErrors;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    auto timeOut = [&] {
         timedOut = true;
         reply->abort();
-    });
+    };
+    // Silence and the whole request are timed apart: a source that trickles its
+    // answer keeps the first one from firing, never the second.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &loop, timeOut);
+    QTimer total;
+    total.setSingleShot(true);
+    QObject::connect(&total, &QTimer::timeout, &loop, timeOut);
     auto restart = [&] {
         if (fTimeoutMs > 0)
-            timer.start(fTimeoutMs);
+            idle.start(fTimeoutMs);
     };
+    QStringList tlsErrors;
+    bool startedConnecting = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &loop, [&] { startedConnecting = true; });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, restart);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
     // The body is taken as it arrives, so an answer over the limit stops at the limit.
-    QByteArray received;
+    // It is kept in the parts it came in and joined once at the end: a buffer grown
+    // as it fills would be copied on the way and held twice.
+    QList<QByteArray> parts;
+    qint64 received = 0;
     bool tooLarge = false;
+    QString unreadable;
     auto overLimit = [&](qint64 size) { return fMaxAnswerSize > 0 && size > fMaxAnswerSize; };
     auto take = [&] {
-        if (tooLarge || !reply->isOpen())
+        if (tooLarge || !unreadable.isEmpty() || !reply->isOpen())
             return;
-        received += reply->readAll();
-        if (overLimit(received.size())) {
+        QByteArray part = reply->readAll();
+        if (overLimit(received + part.size())) {
             tooLarge = true;
-            received.clear();
+            parts.clear();
             reply->abort();
+            return;
+        }
+        received += part.size();
+        if (!part.isEmpty()) {
+            part.squeeze();  // readAll leaves room for more
+            parts.append(std::move(part));
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
@@ -206,31 +257,57 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
             reply->abort();
         }
     });
+    // An answer that arrived but cannot be read (its decompression failed) ends the
+    // request at once: Qt reports it and would go on waiting for the buffer to drain.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, &loop, [&](QNetworkReply::NetworkError error) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (tooLarge || timedOut || IsTransportError(error) || status < 200 || status > 299)
+            return;
+        unreadable = reply->errorString();
+        parts.clear();
+        loop.quit();
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
         for (const QSslError &e : errors)
             tlsErrors << e.errorString();
     });
-    if (fTimeoutMs > 0)
-        timer.start(fTimeoutMs);
+    restart();
+    if (fTotalTimeoutMs > 0)
+        total.start(fTotalTimeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    idle.stop();
+    total.stop();
 
     TWebResponse response;
     response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.Headers = reply->rawHeaderPairs();
     take();
-    response.Body = received;
+    if (parts.size() == 1) {
+        response.Body = parts.takeFirst();
+    } else if (parts.size() > 1) {
+        response.Body.reserve(received);
+        for (QByteArray &part : parts) {
+            response.Body += part;
+            part = QByteArray();
+        }
+        parts.clear();
+    }
     fLastResponse = response;
 
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge)
-        throw EWebError(QStringLiteral("The answer is larger than %1 bytes.").arg(fMaxAnswerSize), response.StatusCode);
+        throw EWebError(ResStringFmt(rsWebAnswerTooLarge, {QString::number(fMaxAnswerSize)}), response.StatusCode);
     if (timedOut)
-        throw EWebError(QStringLiteral("Read timed out."));
+        throw EWebError(ResString(rsWebReadTimedOut));
+    if (!unreadable.isEmpty())
+        throw EWebError(unreadable, response.StatusCode);
     if (error == QNetworkReply::NoError)
         return response;
+    const QString proxyFailure = ProxyFailure(ProxyFor(address), error, startedConnecting, reply->errorString());
+    if (!proxyFailure.isEmpty())
+        throw EWebError(proxyFailure, response.StatusCode);
     if (!IsTransportError(error) && response.StatusCode > 0)
         return response;  // an HTTP answer; the caller judges its status
 

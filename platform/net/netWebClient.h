@@ -1,8 +1,9 @@
 #pragma once
 // Synchronous web client: GET into a buffer or a device, POST (SOAP 1.1, forms), DELETE.
 // The caller's thread waits in a local event loop that delivers no user input,
-// bounded by an inactivity timeout. Failures raise EWebError with the HTTP
-// status (0 when no answer arrived) and the status line or the socket error text.
+// bounded by an inactivity timeout and a total time limit. Failures raise
+// EWebError with the HTTP status (0 when no answer arrived) and the status line,
+// the socket error text or one of the platform's web messages (rtlResStrings).
 
 #include "platform/rtl/rtlExceptions.h"
 
@@ -16,6 +17,8 @@
 
 class QIODevice;
 class QNetworkAccessManager;
+class QNetworkProxy;
+class QUrl;
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -56,6 +59,7 @@ public:
     static const QString DefaultUserAgent;  // "Mozilla/3.0 (compatible; Indy Library)"
     static const QString DefaultAccept;     // "text/html, */*"
     static constexpr int DefaultTimeoutMs = 60000;
+    static constexpr int DefaultTotalTimeoutMs = 10 * 60 * 1000;
 
     TWebClient();
     ~TWebClient();
@@ -70,9 +74,14 @@ public:
     // Longest wait without any progress of the transfer, in milliseconds; 0 waits for ever.
     int TimeoutMs() const { return fTimeoutMs; }
     void SetTimeoutMs(int value) { fTimeoutMs = value; }
+    // Longest time a request may take as a whole, in milliseconds, however steadily the
+    // answer trickles in; it ends with the inactivity timeout's error. 0 waits for ever.
+    int TotalTimeoutMs() const { return fTotalTimeoutMs; }
+    void SetTotalTimeoutMs(int value) { fTotalTimeoutMs = value; }
 
-    // Largest answer body taken, in bytes after any decompression; a longer one is
-    // cut off and raises EWebError. 0: no limit (the default).
+    // Largest answer body taken, in bytes after any decompression, counted as they
+    // arrive (with or without an announced length); a longer one is cut off and
+    // raises EWebError, having held no more than the limit. 0: no limit (the default).
     qint64 MaxAnswerSize() const { return fMaxAnswerSize; }
     void SetMaxAnswerSize(qint64 value) { fMaxAnswerSize = value; }
 
@@ -110,11 +119,14 @@ public:
 private:
     TWebResponse Execute(const QByteArray &method, const QString &url, const QByteArray &body,
                          const THttpHeaders &headers);
+    // The proxy that carries a request to `address` (type NoProxy when none).
+    QNetworkProxy ProxyFor(const QUrl &address) const;
 
     std::unique_ptr<QNetworkAccessManager> fManager;
     QString fUserAgent;
     QString fAccept;
     int fTimeoutMs = DefaultTimeoutMs;
+    int fTotalTimeoutMs = DefaultTotalTimeoutMs;
     qint64 fMaxAnswerSize = 0;
     bool fCookiesEnabled = true;
     bool fUseSystemProxy = false;

@@ -74,43 +74,69 @@ const std::array<const char16_t *, rsLastResString + 1> EnglishTexts = {
     u"All files (*.*)|*.*",
 };
 
-std::array<QString, rsLastResString + 1> &CurrentTexts()
+const std::array<const char16_t *, rsLastWebResString - rsFirstWebResString + 1> EnglishWebTexts = {
+    u"Read timed out.",
+    u"The answer is larger than %d bytes.",
+    u"Proxy server %s:%d not found",
+    u"Proxy server %s:%d failed: %s",
+};
+
+constexpr int TextCount = rsLastResString + 1 + int(EnglishWebTexts.size());
+
+// Table slot of a message id; -1 outside the table.
+int SlotOf(int id)
 {
-    static std::array<QString, rsLastResString + 1> texts = [] {
-        std::array<QString, rsLastResString + 1> t;
-        for (int i = 0; i <= rsLastResString; ++i)
-            t[i] = QString::fromUtf16(EnglishTexts[i]);
+    if (id >= 1 && id <= rsLastResString)
+        return id;
+    if (id >= rsFirstWebResString && id <= rsLastWebResString)
+        return rsLastResString + 1 + (id - rsFirstWebResString);
+    return -1;
+}
+
+QString EnglishText(int slot)
+{
+    return QString::fromUtf16(slot <= rsLastResString ? EnglishTexts[slot]
+                                                      : EnglishWebTexts[slot - rsLastResString - 1]);
+}
+
+std::array<QString, TextCount> &CurrentTexts()
+{
+    static std::array<QString, TextCount> texts = [] {
+        std::array<QString, TextCount> t;
+        for (int slot = 1; slot < TextCount; ++slot)
+            t[slot] = EnglishText(slot);
         return t;
     }();
     return texts;
 }
 
-bool ValidId(int id) { return id >= 1 && id <= rsLastResString; }
-
 } // namespace
 
 QString ResString(int id)
 {
-    return ValidId(id) ? CurrentTexts()[id] : QString();
+    const int slot = SlotOf(id);
+    return slot > 0 ? CurrentTexts()[slot] : QString();
 }
 
 QString DefaultResString(int id)
 {
-    return ValidId(id) ? QString::fromUtf16(EnglishTexts[id]) : QString();
+    const int slot = SlotOf(id);
+    return slot > 0 ? EnglishText(slot) : QString();
 }
 
 bool ChangeResourceString(int id, const QString &newValue)
 {
-    if (!ValidId(id))
+    const int slot = SlotOf(id);
+    if (slot <= 0)
         return false;
-    CurrentTexts()[id] = newValue;
+    CurrentTexts()[slot] = newValue;
     return true;
 }
 
 void ResetResourceStrings()
 {
-    for (int i = 1; i <= rsLastResString; ++i)
-        CurrentTexts()[i] = QString::fromUtf16(EnglishTexts[i]);
+    for (int slot = 1; slot < TextCount; ++slot)
+        CurrentTexts()[slot] = EnglishText(slot);
 }
 
 QString FormatMessageText(const QString &format, const QStringList &args)

@@ -2,7 +2,8 @@
 // The platform's own message texts (field errors, Boolean texts, conversion
 // errors, navigator hints, dialog captions and buttons, the file filter), one
 // entry per message in a table that start-up can redirect to other texts.
-// Two messages with the same English text are different entries.
+// Two messages with the same English text are different entries. The web
+// client's messages follow in a group of their own.
 
 #include <QString>
 #include <QStringList>
@@ -74,7 +75,15 @@ enum TResStringId : int {
     rsNoneText,
     rsValueBetween,
     rsAllFilesFilter,
-    rsLastResString = rsAllFilesFilter
+    rsLastResString = rsAllFilesFilter,
+
+    // The web client's messages, numbered apart from the rows above.
+    rsFirstWebResString = 101,
+    rsWebReadTimedOut = rsFirstWebResString,  // no answer in time
+    rsWebAnswerTooLarge,                      // %d: the limit in bytes
+    rsWebProxyNotFound,                       // %s, %d: the proxy's host and port
+    rsWebProxyFailed,                         // %s, %d, then %s: the socket's error text
+    rsLastWebResString = rsWebProxyFailed
 };
 
 // The current text of a message (the English default until redirected); the

@@ -1,9 +1,11 @@
 #include "platform/net/netSoap.h"
 #include "platform/net/netWebClient.h"
+#include "platform/rtl/rtlResStrings.h"
 
 #include "tests/support/httpStandIn.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
+#include "tests/support/zvQtPrinters.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -32,6 +34,15 @@ EWebError WebErrorOf(Call call)
     }
     ADD_FAILURE() << "no EWebError";
     return EWebError();
+}
+
+// A port of 127.0.0.1 that nobody listens on.
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
 }
 
 TEST_F(WebClientTest, GetSendsTheProgramsRequestAndReturnsTheBody)
@@ -100,12 +111,8 @@ TEST_F(WebClientTest, ConnectionFailuresRaiseWithTheSocketError)
     }
 
     // A port nobody listens on.
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        freePort = probe.serverPort();
-    }
+    const quint16 freePort = ClosedPort();
+    ASSERT_NE(freePort, 0);
     const EWebError refused = WebErrorOf([&] { client.Get(QStringLiteral("http://127.0.0.1:%1/").arg(freePort)); });
     EXPECT_EQ(refused.HttpStatus(), 0);
     EXPECT_TRUE(refused.Message().contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << refused.Message().toStdString();
@@ -133,6 +140,34 @@ TEST_F(WebClientTest, ASilentServerTimesOut)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST_F(WebClientTest, ATricklingAnswerMeetsTheTotalLimit)
+{
+    // One byte every 40 ms never lets the inactivity timeout fire.
+    TStandInAnswer trickle = TStandInAnswer::Ok(QByteArray(20, 't'), "text/plain");
+    trickle.Action = TStandInAction::Trickle;
+    trickle.IntervalMs = 40;
+    server.Serve("GET", "/trickle", trickle);
+    struct Case { const char *name; int totalMs; bool timesOut; };
+    const Case cases[] = {
+        {"total limit shorter than the answer", 300, true},
+        {"total limit longer than the answer", 15000, false},
+        {"no total limit", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWebClient limited;
+        limited.SetTimeoutMs(1000);
+        limited.SetTotalTimeoutMs(c.totalMs);
+        if (c.timesOut) {
+            const EWebError e = WebErrorOf([&] { limited.Get(server.BaseUrl() + "/trickle"); });
+            EXPECT_EQ(e.Message(), QStringLiteral("Read timed out."));
+            EXPECT_EQ(e.HttpStatus(), 0);
+        } else {
+            EXPECT_EQ(limited.Get(server.BaseUrl() + "/trickle"), trickle.Body);
+        }
+    }
+}
+
 TEST_F(WebClientTest, ATimeoutOfZeroWaitsWithoutLimit)
 {
     // A body long enough to arrive in many pieces: each piece must not end the wait.
@@ -150,6 +185,14 @@ TEST_F(WebClientTest, GzipAnswersAreDecoded)
     server.Serve("GET", "/gz", answer);
     EXPECT_EQ(client.Get(server.BaseUrl() + "/gz"), text);
     EXPECT_TRUE(server.LastRequest().Header("Accept-Encoding").contains("gzip"));
+
+    // A body that does not decode is no answer, whatever its status.
+    TStandInAnswer broken = TStandInAnswer::Ok("this is not gzip data at all", "text/xml");
+    broken.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    server.Serve("GET", "/broken", broken);
+    const EWebError e = WebErrorOf([&] { client.Get(server.BaseUrl() + "/broken"); });
+    EXPECT_FALSE(e.Message().isEmpty());
+    EXPECT_TRUE(client.LastResponse().Body.isEmpty());
 }
 
 TEST_F(WebClientTest, AnswersOverTheLimitAreRefused)
@@ -161,13 +204,18 @@ TEST_F(WebClientTest, AnswersOverTheLimitAreRefused)
     // A few bytes on the wire, 5000 once decoded.
     TStandInAnswer gzipped = TStandInAnswer::Ok(GzipCompress(body), "text/xml");
     gzipped.Headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    TStandInAnswer chunked = TStandInAnswer::Ok(body.left(1000), "text/xml");
+    chunked.Action = TStandInAction::Chunked;
+    chunked.Repeat = 5;
     struct Case { const char *name; TStandInAnswer answer; qint64 limit; bool refused; };
     const Case cases[] = {
         {"announced length over the limit", announced, 4999, true},
         {"length not announced", unannounced, 4999, true},
         {"over the limit once decompressed", gzipped, 4999, true},
+        {"chunked", chunked, 4999, true},
         {"exactly the limit", announced, 5000, false},
         {"decompressed to exactly the limit", gzipped, 5000, false},
+        {"chunked to exactly the limit", chunked, 5000, false},
         {"no limit", unannounced, 0, false},
     };
     for (const Case &c : cases) {
@@ -187,6 +235,23 @@ TEST_F(WebClientTest, AnswersOverTheLimitAreRefused)
             EXPECT_EQ(limited.Post(server.BaseUrl() + "/big", "<a/>", {}).Body, body);
         }
     }
+}
+
+TEST_F(WebClientTest, AChunkedAnswerFarOverTheLimitIsCutOffAsItArrives)
+{
+    // 128 MB without a length against a limit of 1 MB: the client stops taking it
+    // at the limit, so the server gets rid of little more than that and what the
+    // connection's buffers hold (a few MB).
+    TStandInAnswer endless = TStandInAnswer::Ok(QByteArray(64 * 1024, 'e'), "text/xml");
+    endless.Action = TStandInAction::Chunked;
+    endless.Repeat = 2048;
+    server.Serve("GET", "/endless", endless);
+    client.SetMaxAnswerSize(1024 * 1024);
+    const EWebError e = WebErrorOf([&] { client.Get(server.BaseUrl() + "/endless"); });
+    EXPECT_EQ(e.Message(), QStringLiteral("The answer is larger than 1048576 bytes."));
+    EXPECT_EQ(e.HttpStatus(), 200);
+    EXPECT_TRUE(client.LastResponse().Body.isEmpty());
+    EXPECT_LT(server.BytesSent(), 32 * 1024 * 1024);
 }
 
 TEST_F(WebClientTest, OnlyWebAddressesAreOpened)
@@ -209,6 +274,59 @@ TEST_F(WebClientTest, TheCallersProxyCarriesTheRequest)
     const TStandInRequest r = server.LastRequest();
     EXPECT_EQ(r.Target, QByteArray("http://rates.invalid/stats/x.xml?a=1"));
     EXPECT_EQ(r.Path, QByteArray("/stats/x.xml"));
+}
+
+TEST_F(WebClientTest, AProxyThatFailsIsNamedWithItsPort)
+{
+    const quint16 closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+    const QString closedProxy = QStringLiteral("Proxy server 127.0.0.1:%1 failed: ").arg(closed);
+    // A name with an empty label fails to resolve without asking any name server.
+    const QString lost = QStringLiteral("Proxy server proxy..invalid:3128 not found");
+    struct Case { const char *name; QString host; quint16 port; const char *url; QString message; };
+    const Case cases[] = {
+        {"unresolvable proxy name", QStringLiteral("proxy..invalid"), 3128, "http://127.0.0.1:9/x", lost},
+        {"unresolvable proxy name, TLS source", QStringLiteral("proxy..invalid"), 3128, "https://127.0.0.1:9/x", lost},
+        {"closed proxy port", QStringLiteral("127.0.0.1"), closed, "http://rates.invalid/x", closedProxy},
+        {"closed proxy port, TLS source", QStringLiteral("127.0.0.1"), closed, "https://rates.invalid/x", closedProxy},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWebClient proxied;
+        TWebProxySettings proxy;
+        proxy.Host = c.host;
+        proxy.Port = c.port;
+        proxied.SetProxy(proxy);
+        const EWebError e = WebErrorOf([&] { proxied.Get(QString::fromLatin1(c.url)); });
+        EXPECT_TRUE(e.Message().startsWith(c.message)) << e.Message().toStdString();
+        EXPECT_EQ(e.HttpStatus(), 0);
+    }
+    // Without a proxy the source's own host is the one not found.
+    const EWebError direct = WebErrorOf([&] { client.Get(QStringLiteral("http://rates..invalid/x")); });
+    EXPECT_TRUE(direct.Message().contains(QStringLiteral("rates..invalid"))) << direct.Message().toStdString();
+    EXPECT_FALSE(direct.Message().contains(QStringLiteral("Proxy"))) << direct.Message().toStdString();
+}
+
+TEST_F(WebClientTest, TheWebMessagesComeFromThePlatformsMessageTable)
+{
+    // Start-up swaps in the program's own language the same way.
+    struct TRestore { ~TRestore() { ResetResourceStrings(); } } restore;
+    ChangeResourceString(rsWebReadTimedOut, QStringLiteral("T"));
+    ChangeResourceString(rsWebAnswerTooLarge, QStringLiteral("L %d"));
+    ChangeResourceString(rsWebProxyNotFound, QStringLiteral("N %s %d"));
+    TStandInAnswer silent;
+    silent.Action = TStandInAction::Silent;
+    server.Serve("GET", "/silent", silent);
+    server.Serve("GET", "/big", TStandInAnswer::Ok(QByteArray(100, 'b'), "text/plain"));
+    client.SetTimeoutMs(200);
+    EXPECT_EQ(WebErrorOf([&] { client.Get(server.BaseUrl() + "/silent"); }).Message(), QStringLiteral("T"));
+    client.SetMaxAnswerSize(99);
+    EXPECT_EQ(WebErrorOf([&] { client.Get(server.BaseUrl() + "/big"); }).Message(), QStringLiteral("L 99"));
+    TWebProxySettings proxy;
+    proxy.Host = QStringLiteral("proxy..invalid");
+    proxy.Port = 8080;
+    client.SetProxy(proxy);
+    EXPECT_EQ(WebErrorOf([&] { client.Get(server.BaseUrl() + "/big"); }).Message(), QStringLiteral("N proxy..invalid 8080"));
 }
 
 TEST_F(WebClientTest, TheSoapTransportUsesTheSystemProxyConfiguration)

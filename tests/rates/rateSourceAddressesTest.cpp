@@ -43,7 +43,10 @@ TEST(RateSourceAddressesTest, AnAddressThatIsNotABaseIsRefused)
             LoadRateSourceAddresses(ini);
             ADD_FAILURE() << bad;
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("ECBDataService"))) << bad;
+            // The user is told which setting of which file to mend.
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid address in [Web Addresses] ECBDataService of \"%1\": %2")
+                                       .arg(ini, QString::fromLatin1(bad)))
+                << bad;
         }
         EXPECT_EQ(ECBDataServiceBase(), DefaultECBDataServiceBase) << bad;
     }

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -85,6 +86,7 @@ public:
         close();
         const QList<QTcpSocket *> sockets = fBuffers.keys();
         fBuffers.clear();
+        fStreams.clear();
         for (QTcpSocket *socket : sockets) {
             QObject::disconnect(socket, nullptr, nullptr, nullptr);
             socket->abort();
@@ -112,13 +114,54 @@ protected:
         }
         fBuffers.insert(socket, QByteArray());
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { OnData(socket); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 count) {
+            fOwner.AddBytesSent(count);
+            Feed(socket);
+        });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
             fBuffers.remove(socket);
+            fStreams.remove(socket);
             socket->deleteLater();
         });
     }
 
 private:
+    // A chunked answer still being written: the next chunk goes once the socket has
+    // passed the previous ones on, so the server never holds more than a few.
+    struct TStream
+    {
+        QByteArray Chunk;
+        int Left = 0;
+    };
+
+    void Feed(QTcpSocket *socket)
+    {
+        const auto it = fStreams.find(socket);
+        if (it == fStreams.end())
+            return;
+        while (it->Left > 0 && socket->bytesToWrite() < 4 * it->Chunk.size()) {
+            socket->write(it->Chunk);
+            if (--it->Left == 0)
+                socket->write("0\r\n\r\n");
+        }
+        if (it->Left == 0)
+            fStreams.erase(it);
+    }
+
+    // One byte of the body every interval; the socket's timer goes with the socket.
+    static void Trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+    {
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+            socket->write(body.mid(sent++, 1));
+            if (sent >= body.size()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(intervalMs);
+    }
+
     void OnData(QTcpSocket *socket)
     {
         auto it = fBuffers.find(socket);
@@ -169,9 +212,27 @@ private:
                 out += h.first + ": " + h.second + "\r\n";
             if (answer.Action == TStandInAction::CloseDelimited)
                 out += "Connection: close\r\n";
+            else if (answer.Action == TStandInAction::Chunked)
+                out += "Transfer-Encoding: chunked\r\n";
             else
                 out += "Content-Length: " + QByteArray::number(answer.Body.size()) + "\r\n";
             out += "\r\n";
+            if (answer.Action == TStandInAction::Chunked) {
+                socket->write(out);
+                const QByteArray size = QByteArray::number(answer.Body.size(), 16);
+                if (answer.Repeat > 0) {
+                    fStreams.insert(socket, {size + "\r\n" + answer.Body + "\r\n", answer.Repeat});
+                    Feed(socket);
+                } else {
+                    socket->write("0\r\n\r\n");
+                }
+                continue;
+            }
+            if (answer.Action == TStandInAction::Trickle) {
+                socket->write(out);
+                Trickle(socket, answer.Body, answer.IntervalMs);
+                continue;
+            }
             if (answer.Action == TStandInAction::CloseEarly) {
                 out += answer.Body.left(answer.Body.size() / 2);
                 socket->write(out);
@@ -191,6 +252,7 @@ private:
     QList<QSslCertificate> fChain;
     QSslKey fKey;
     QHash<QTcpSocket *, QByteArray> fBuffers;
+    QHash<QTcpSocket *, TStream> fStreams;
 };
 
 THttpStandIn::THttpStandIn()
@@ -262,6 +324,18 @@ TStandInRequest THttpStandIn::LastRequest() const
     if (fRequests.isEmpty())
         throw std::runtime_error("the stand-in server received no request");
     return fRequests.last();
+}
+
+qint64 THttpStandIn::BytesSent() const
+{
+    QMutexLocker lock(&fMutex);
+    return fBytesSent;
+}
+
+void THttpStandIn::AddBytesSent(qint64 count)
+{
+    QMutexLocker lock(&fMutex);
+    fBytesSent += count;
 }
 
 TStandInAnswer THttpStandIn::AnswerFor(const TStandInRequest &request)

@@ -2,7 +2,8 @@
 // A small HTTP/1.1 stand-in server on 127.0.0.1 with a random port. It runs in a
 // thread of its own, so a synchronous client waiting in the test's thread is
 // answered. It serves bodies by method and path, records every request, and can
-// answer any status, close early or stay silent; with a certificate it speaks TLS.
+// answer any status, close early, stay silent, stream a long chunked answer or
+// trickle one byte at a time; with a certificate it speaks TLS.
 
 #include <QByteArray>
 #include <QList>
@@ -24,7 +25,9 @@ enum class TStandInAction {
     Respond,         // status, headers, Content-Length and body; the connection stays open
     CloseDelimited,  // no Content-Length: the body ends when the server closes the connection
     CloseEarly,      // announces the whole body, sends half of it and closes (nothing at all for an empty body)
-    Silent           // reads the request and never answers
+    Silent,          // reads the request and never answers
+    Chunked,         // chunked transfer coding: the body Repeat times over, written as the client takes it
+    Trickle          // Content-Length, then the body one byte every IntervalMs
 };
 
 struct TStandInAnswer
@@ -34,6 +37,8 @@ struct TStandInAnswer
     TStandInHeaders Headers;
     QByteArray Body;
     TStandInAction Action = TStandInAction::Respond;
+    int Repeat = 1;      // Chunked: how many times the body is sent (a long answer never held whole)
+    int IntervalMs = 0;  // Trickle: the pause before each byte
 
     static TStandInAnswer Ok(const QByteArray &body, const QByteArray &contentType);
     static TStandInAnswer WithStatus(int status, const QByteArray &body = QByteArray(),
@@ -76,12 +81,15 @@ public:
     int RequestCount() const;
     // The last request; raises when there was none.
     TStandInRequest LastRequest() const;
+    // Bytes of answers handed to the network so far, over every connection.
+    qint64 BytesSent() const;
 
     // TLS versions the server accepts from the next connection on (all secure ones at first).
     void SetServerTlsProtocol(QSsl::SslProtocol protocol);
 
     // Used by the worker thread.
     TStandInAnswer AnswerFor(const TStandInRequest &request);
+    void AddBytesSent(qint64 count);
     QSsl::SslProtocol ServerTlsProtocol() const;
 
 private:
@@ -91,6 +99,7 @@ private:
     std::map<QByteArray, TStandInAnswer> fAnswers;
     TStandInAnswer fFallback;
     QList<TStandInRequest> fRequests;
+    qint64 fBytesSent = 0;
     QSsl::SslProtocol fServerProtocol = QSsl::SecureProtocols;
     bool fTls = false;
     quint16 fPort = 0;
