@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
@@ -22,33 +23,28 @@ QDomNode ChildNamed(const QDomNode &parent, const QString &name)
     return QDomNode();
 }
 
-// An ISO 8601 date, or date and time (with an offset: converted to UTC).
+// An ISO 8601 date, or date and time (with an offset: converted to UTC). The zero
+// date stands for no date and is refused like an invalid one.
 TDateTime IsoToDateTime(const QString &text)
 {
+    TDateTime value = 0;
     // QDate would read the first ten characters of a longer text and drop the rest.
     if (text.size() == 10) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         if (date.isValid())
-            return QDateToDateTime(date);
+            value = QDateToDateTime(date);
     }
-    QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
-    if (dateTime.isValid()) {
-        if (dateTime.timeSpec() != Qt::LocalTime)
-            dateTime = dateTime.toUTC();
-        return QDateToDateTime(dateTime.date()) + QTimeToDateTime(dateTime.time());
+    if (value == 0) {
+        QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
+        if (dateTime.isValid()) {
+            if (dateTime.timeSpec() != Qt::LocalTime)
+                dateTime = dateTime.toUTC();
+            value = QDateToDateTime(dateTime.date()) + QTimeToDateTime(dateTime.time());
+        }
     }
-    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-}
-
-// The bank's currency codes are three capital letters.
-const QString &CheckedCode(const QString &code)
-{
-    bool valid = code.size() == 3;
-    for (qsizetype i = 0; valid && i < code.size(); ++i)
-        valid = code[i] >= QLatin1Char('A') && code[i] <= QLatin1Char('Z');
-    if (!valid)
-        throw EConvertError(QStringLiteral("'%1' is not a valid currency code").arg(code));
-    return code;
+    if (DateOf(value) == 0)
+        throw EConvertError(ResStringFmt(rsInvalidDate, {text}));
+    return value;
 }
 
 // The characters of the lines joined, counted before they are joined.
@@ -74,9 +70,15 @@ QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, co
 
 void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records, QString &Text)
 {
+    CheckXmlTextSize(JoinedSize(Lines), ECBDailyMaxAnswerSize);
+    Text = JoinListText(Lines);
+    ReadECBDailyText(Text, Records);
+}
+
+void ReadECBDailyText(const QString &Text, TEKBCurrencyRecordList &Records)
+{
     try {
-        CheckXmlTextSize(JoinedSize(Lines), ECBDailyMaxAnswerSize);
-        Text = JoinListText(Lines);
+        CheckXmlTextSize(Text.size(), ECBDailyMaxAnswerSize);
         const QDomDocument document = LoadXmlDocument(Text);
         const QDomNodeList top = document.documentElement().childNodes();
         if (top.size() < 3)
@@ -101,7 +103,7 @@ void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records
         for (QDomNode n = day.firstChild(); !n.isNull(); n = n.nextSibling()) {
             if (n.nodeName() != Cube)
                 continue;
-            const QString code = CheckedCode(n.toElement().attribute(QStringLiteral("currency")));
+            const QString code = CheckedCurrencyCode(n.toElement().attribute(QStringLiteral("currency")));
             const double rate = XmlRateValue(code, n.toElement().attribute(QStringLiteral("rate")), notation);
             auto record = std::make_unique<TEKBCurrencyRecord>();
             record->DateTime = date;
@@ -128,6 +130,7 @@ struct TObservation
 {
     TDateTime date;
     QString value;
+    bool dated;
 };
 
 // One series of the answer: its currency and its observations with a value.
@@ -151,16 +154,16 @@ void ReadSeriesKey(TXmlGuardedReader &r, TSeriesReading &series)
                 series.code = QStringLiteral("EUR");
                 series.forintSeries = true;
             } else {
-                series.code = CheckedCode(code);
+                series.code = CheckedCurrencyCode(code);
             }
         }
         r.SkipCurrentElement();
     }
 }
 
-void ReadObservation(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
+void ReadObservation(TXmlGuardedReader &r, TSeriesReading &series)
 {
-    TDateTime date = noDate;
+    TDateTime date = 0;
     bool dimensionSeen = false;
     bool valueSeen = false;
     QString value;
@@ -175,10 +178,10 @@ void ReadObservation(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noD
         r.SkipCurrentElement();
     }
     if (valueSeen)
-        series.observations.push_back({date, value});
+        series.observations.push_back({date, value, dimensionSeen});
 }
 
-void ReadSeries(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
+void ReadSeries(TXmlGuardedReader &r, TSeriesReading &series)
 {
     while (r.NextChild()) {
         const QString name = r.QualifiedName().toString();
@@ -186,7 +189,7 @@ void ReadSeries(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
             series.keySeen = true;
             ReadSeriesKey(r, series);
         } else if (SameText(name, QStringLiteral("generic:Obs"))) {
-            ReadObservation(r, series, noDate);
+            ReadObservation(r, series);
         } else {
             r.SkipCurrentElement();
         }
@@ -197,12 +200,17 @@ void ReadSeries(TXmlGuardedReader &r, TSeriesReading &series, TDateTime noDate)
 
 void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records)
 {
+    CheckXmlTextSize(JoinedSize(Lines), ECBHistoryMaxAnswerSize);
+    ReadECBHistoryText(JoinListText(Lines), Records);
+}
+
+void ReadECBHistoryText(const QString &Text, TEKBCurrencyHistoryRecordList &Records)
+{
     const size_t first = Records.size();
     try {
-        CheckXmlTextSize(JoinedSize(Lines), ECBHistoryMaxAnswerSize);
-        TXmlGuardedReader r(JoinListText(Lines), false);
+        CheckXmlTextSize(Text.size(), ECBHistoryMaxAnswerSize);
+        TXmlGuardedReader r(Text, false);
         const TFormatSettings notation = TFormatSettings::Invariant();
-        const TDateTime noDate = EncodeDate(1900, 1, 1);
         std::map<TDateTime, double> forintByDay;
         bool dataSetSeen = false;
         if (r.NextChild()) {
@@ -219,9 +227,18 @@ void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList
                     }
                     // The key decides the code of every observation, wherever it stands.
                     TSeriesReading series;
-                    ReadSeries(r, series, noDate);
+                    ReadSeries(r, series);
+                    // Every stored row names its currency.
+                    if (series.code.isEmpty() && !r.HasError())
+                        throw EConvertError(QString::fromUtf8("Az EKB válaszában egy idősor kulcsából hiányzik a "
+                                                              "devizakód (CURRENCY)."));
                     const QString rateCode = series.forintSeries ? QStringLiteral("HUF") : series.code;
                     for (const TObservation &obs : series.observations) {
+                        // A value without its day cannot be stored, nor is it dropped silently.
+                        if (!obs.dated)
+                            throw EConvertError(QString::fromUtf8("Az EKB válaszában a(z) %1 egyik árfolyama ('%2') "
+                                                                  "dátum nélkül áll.")
+                                                    .arg(rateCode, obs.value));
                         const double price = XmlRateValue(rateCode, obs.value, notation);
                         auto record = std::make_unique<TEKBCurrencyHistoryRecord>();
                         record->Valid = obs.date;
@@ -237,7 +254,7 @@ void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList
         }
         r.ReadToEnd();
         if (r.HasError())
-            throw EDOMParseError(QStringLiteral("XML parse error: %1").arg(r.ErrorText()));
+            throw EDOMParseError(XmlParseErrorText(r.ErrorText()));
         if (!dataSetSeen)
             throw Exception(QStringLiteral("DataSet node not found."));
 

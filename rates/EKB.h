@@ -43,10 +43,12 @@ QString ECBDailyRatesUrl();
 QString ECBHistoryUrl(const QString &currencyKey, const QString &startPeriod, const QString &endPeriod);
 
 // Largest documents the readers accept, in characters; the download passes the
-// same figure to the web client's byte limit. The daily file is a few kilobytes,
-// a 25-year history of three currencies about 7 MB.
+// same figure to the web client's byte limit. The daily file is a few kilobytes.
+// The largest history the wizard asks for (one calendar year, every currency the
+// bank quotes: about 42 series of 261 days at some 330 bytes an observation) is
+// about 3.8 MB.
 inline constexpr qsizetype ECBDailyMaxAnswerSize = 1024 * 1024;
-inline constexpr qsizetype ECBHistoryMaxAnswerSize = 64 * 1024 * 1024;
+inline constexpr qsizetype ECBHistoryMaxAnswerSize = 16 * 1024 * 1024;
 
 // Appends one record per currency of the daily file; the euro comes as "EUR" with
 // the forint rate, every other currency as forint rate / its rate. `Text` receives
@@ -56,14 +58,19 @@ inline constexpr qsizetype ECBHistoryMaxAnswerSize = 64 * 1024 * 1024;
 // EConvertError on a bad day, currency code (three capital letters) or rate, or a
 // price out of range; then nothing of this file is appended.
 void ReadECBDailyRates(const QStringList &Lines, TEKBCurrencyRecordList &Records, QString &Text);
+// The same over the downloaded text as it is.
+void ReadECBDailyText(const QString &Text, TEKBCurrencyRecordList &Records);
 
 // Appends one record per observation, priced in forint by the forint series of the
 // same day. Observations of a day without a forint value are left out. Raises
 // "DataSet node not found." without a data set; EDOMParseError as the daily reader;
-// EConvertError on a bad date, currency code or rate or a price out of range;
-// EListError on a duplicate forint day. Then nothing of this answer stays in the list.
+// EConvertError on a bad or missing date (the zero date included), a series without
+// its currency key, a bad currency code or rate or a price out of range; EListError
+// on a duplicate forint day. Then nothing of this answer stays in the list.
 // Reads the text as a stream: no document tree is built.
 void ReadECBHistoryRates(const QStringList &Lines, TEKBCurrencyHistoryRecordList &Records);
+// The same over the downloaded text as it is.
+void ReadECBHistoryText(const QString &Text, TEKBCurrencyHistoryRecordList &Records);
 
 // Appends a rate object (place "EKB") per history record; creates the list when there is none.
 void ECBHistoryToCurrencyObjects(const TEKBCurrencyHistoryRecordList &Records,

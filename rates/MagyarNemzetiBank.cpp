@@ -5,9 +5,13 @@
 void GetMNBPageError(const QStringList &lines, QString &text)
 {
     text.clear();
-    if (lines.isEmpty())
-        return;
-    const QString page = JoinListText(lines);
+    if (!lines.isEmpty())
+        GetMNBPageErrorInText(JoinListText(lines), text);
+}
+
+void GetMNBPageErrorInText(const QString &page, QString &text)
+{
+    text.clear();
     const qsizetype marker = page.indexOf(QStringLiteral("MNBRatesTable_Error_Main"));
     if (marker < 0)
         return;

@@ -9,5 +9,7 @@
 // The text of the first span after "MNBRatesTable_Error_Main" in the lines; empty
 // without lines, without the marker or without a span.
 void GetMNBPageError(const QStringList &lines, QString &text);
+// The same in a page's whole text.
+void GetMNBPageErrorInText(const QString &page, QString &text);
 // Appends the central bank's four sample properties.
 void FillMNBSampleProperties(TCurrencySamplePropertyList &list);

@@ -9,7 +9,9 @@
 #include <memory>
 
 // Largest answer read: the transport caps it in bytes, the reader in characters.
-inline constexpr qsizetype MNBMaxAnswerSize = 64 * 1024 * 1024;
+// The largest history the wizard asks for (one calendar year of every currency:
+// about 250 days of 32 rates at some 50 bytes each) is about 0.4 MB.
+inline constexpr qsizetype MNBMaxAnswerSize = 8 * 1024 * 1024;
 
 // The names under which the service is called. The namespace and the SOAP action
 // name the service; they stay the same whatever the endpoint address is.

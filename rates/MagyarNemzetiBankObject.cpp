@@ -6,7 +6,39 @@
 
 #include "platform/net/netXmlGuard.h"
 
+#include <utility>
 #include <vector>
+
+namespace {
+
+// The service's own notation of a rate: an optional sign, digits and at most one
+// decimal comma, blanks around; no exponent, no other separator.
+bool IsServiceNumber(const QString &text)
+{
+    qsizetype i = 0, n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    while (n > i && text[n - 1] == QLatin1Char(' '))
+        --n;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    bool comma = false;
+    bool digitsBefore = false;
+    bool digitsAfter = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            (comma ? digitsAfter : digitsBefore) = true;
+        } else if (c == QLatin1Char(',') && !comma) {
+            comma = true;
+        } else {
+            return false;
+        }
+    }
+    return digitsBefore && (!comma || digitsAfter);
+}
+
+} // namespace
 
 TMagyarNemzetiBankObject::TMagyarNemzetiBankObject()
     : TMagyarNemzetiBankObject(GetMNBArfolyamServiceSoap())
@@ -39,6 +71,11 @@ QString TMagyarNemzetiBankObject::GetExchangeRates(TDateTime StartDate, TDateTim
                                                     FormatDateTime(format, EndDate, invariant), Currencies);
     AppendRates(answer);
     return answer;
+}
+
+std::unique_ptr<TCurrencyObjectList> TMagyarNemzetiBankObject::TakeCurrencyObjectList()
+{
+    return std::exchange(CurrencyObjectList, std::make_unique<TCurrencyObjectList>());
 }
 
 QString TMagyarNemzetiBankObject::GetCurrencies() { return MNBAPI ? MNBAPI->GetCurrencies() : QString(); }
@@ -78,15 +115,22 @@ void TMagyarNemzetiBankObject::AppendRates(const QString &answer)
                         continue;
                     }
                     const QString code = r.Attribute(u"curr");
-                    if (code.isEmpty())
-                        throw EConvertError(QStringLiteral("A rate without its currency code"));
+                    CheckedCurrencyCode(code);
                     const QString unitText = r.Attribute(u"unit");
                     int unit = 0;
                     if (!TryStrToInt(unitText, unit) || unit < 1 || unit > MNBMaxUnit)
-                        throw EConvertError(QStringLiteral("Rate of %1: '%2' is not a valid unit").arg(code, unitText));
+                        throw EConvertError(QString::fromUtf8("A(z) %1 árfolyamának egysége ('%2') nem 1 és %3 közötti "
+                                                              "egész szám.")
+                                                .arg(code, unitText)
+                                                .arg(MNBMaxUnit));
                     const QString text = r.ReadElementText(false);
                     if (r.HasError())
                         break;
+                    if (!IsServiceNumber(text))
+                        throw EConvertError(QString::fromUtf8("A(z) %1 árfolyama ('%2') nem a szolgáltatás számírásában "
+                                                              "áll: csak előjel, számjegyek és egy tizedesvessző lehet "
+                                                              "benne.")
+                                                .arg(code, text));
                     const double value = XmlRateValue(code, text, notation);
                     auto object = std::make_unique<TCurrencyObject>();
                     object->FillWithData(code, QString(), place, date, static_cast<quint16>(unit), value, value, value);
@@ -97,7 +141,7 @@ void TMagyarNemzetiBankObject::AppendRates(const QString &answer)
         }
         r.ReadToEnd();
         if (r.HasError())
-            throw EDOMParseError(QStringLiteral("XML parse error: %1").arg(r.ErrorText()));
+            throw EDOMParseError(XmlParseErrorText(r.ErrorText()));
         for (auto &object : read)
             CurrencyObjectList->AddCurrency(std::move(object));
     } catch (const std::bad_alloc &) {

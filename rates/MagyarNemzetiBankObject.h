@@ -25,11 +25,15 @@ public:
 
     // The object's own list: every parsed rate is appended, nothing is ever removed.
     TCurrencyObjectList *GetCurrencyObjectList() const { return CurrencyObjectList.get(); }
+    // Hands the list over to the caller (no copy of the rates); the object goes on with an empty one.
+    std::unique_ptr<TCurrencyObjectList> TakeCurrencyObjectList();
 
     // Today's rates: returns the service's answer and appends its rates. Only `Day`
-    // and `Rate` elements are read; a rate needs its code, a unit of 1..10000 and a
-    // number above 0, a day a valid date: otherwise EConvertError, and nothing of
-    // the answer is appended. A malformed or oversized answer raises EDOMParseError.
+    // and `Rate` elements are read; a rate needs a code of three capital letters, a
+    // unit of 1..10000 and a number above 0 in the service's notation (sign, digits,
+    // one decimal comma), a day a valid date other than the zero date: otherwise
+    // EConvertError, and nothing of the answer is appended. A malformed or oversized
+    // answer raises EDOMParseError.
     QString GetCurrentExchangeRates();
     // Rates of a period for the currencies ("EUR,USD"): returns the answer and appends its rates.
     QString GetExchangeRates(TDateTime StartDate, TDateTime EndDate, const QString &Currencies);

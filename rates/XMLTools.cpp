@@ -2,9 +2,8 @@
 
 #include "platform/net/netXmlGuard.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
-
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -20,6 +19,11 @@ bool ValueText(const TVariant &value, QString &text)
 
 } // namespace
 
+QString XmlParseErrorText(const QString &detail)
+{
+    return QString::fromUtf8("Hibás XML-dokumentum: %1").arg(detail);
+}
+
 QDomDocument LoadXmlDocument(const QString &text)
 {
     // The tree is built only for a document that passes the guards: the DOM parser
@@ -27,54 +31,71 @@ QDomDocument LoadXmlDocument(const QString &text)
     TXmlGuardedReader guard(text, false);
     guard.ReadToEnd();
     if (guard.HasError())
-        throw EDOMParseError(QStringLiteral("XML parse error: %1").arg(guard.ErrorText()));
+        throw EDOMParseError(XmlParseErrorText(guard.ErrorText()));
     QDomDocument document;
     QString message;
     int line = 0;
     int column = 0;
     if (!document.setContent(text, false, &message, &line, &column))
-        throw EDOMParseError(QStringLiteral("XML parse error: %1 (line %2, column %3)").arg(message).arg(line).arg(column));
+        throw EDOMParseError(
+            XmlParseErrorText(QString::fromUtf8("%1 (%2. sor, %3. oszlop)").arg(message).arg(line).arg(column)));
     return document;
 }
 
 void CheckXmlTextSize(qsizetype size, qsizetype limit)
 {
     if (size > limit)
-        throw EDOMParseError(QStringLiteral("XML parse error: the document has %1 characters, more than the %2 accepted")
+        throw EDOMParseError(QString::fromUtf8("A letöltött dokumentum %1 karakter hosszú, több az elfogadott %2 "
+                                               "karakternél.")
                                  .arg(size)
                                  .arg(limit));
 }
 
 EDOMParseError XmlOutOfMemoryError()
 {
-    return EDOMParseError(QStringLiteral("XML parse error: out of memory"));
+    return EDOMParseError(QString::fromUtf8("Nincs elég memória a letöltött dokumentum feldolgozásához."));
+}
+
+QString Utf8AnswerText(const QByteArray &bytes)
+{
+    const QByteArrayView text = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    if (!text.isValidUtf8())
+        throw EConvertError(QString::fromUtf8("A letöltött állomány nem érvényes UTF-8 kódolású szöveg."));
+    return QString::fromUtf8(text);
 }
 
 QStringList Utf8AnswerLines(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
-    if (utf8.hasError())
-        throw EDOMParseError(QStringLiteral("XML parse error: the document is not valid UTF-8"));
-    return SplitListText(text);
+    return SplitListText(Utf8AnswerText(bytes));
 }
 
 double XmlRateValue(const QString &code, const QString &text, const TFormatSettings &notation)
 {
     double value = 0;
+    // The platform's conversion message after the currency.
     if (!TryStrToFloat(text, value, notation))
-        throw EConvertError(QStringLiteral("Rate of %1: '%2' is not a valid floating point value").arg(code, text));
+        throw EConvertError(QString::fromUtf8("A(z) %1 árfolyama: '%2' is not a valid floating point value").arg(code, text));
     if (!(value > 0))
-        throw EConvertError(QStringLiteral("Rate of %1: '%2' is not above 0").arg(code, text));
+        throw EConvertError(QString::fromUtf8("A(z) %1 árfolyama ('%2') nem nagyobb nullánál.").arg(code, text));
     return value;
 }
 
 double CheckedRate(const QString &code, double value)
 {
     if (!std::isfinite(value) || !(value > 0))
-        throw EConvertError(QStringLiteral("Rate of %1: the computed rate %2 is out of range")
+        throw EConvertError(QString::fromUtf8("A(z) %1 számított árfolyama (%2) nem érvényes érték.")
                                 .arg(code, QString::number(value)));
     return value;
+}
+
+const QString &CheckedCurrencyCode(const QString &code)
+{
+    bool valid = code.size() == 3;
+    for (qsizetype i = 0; valid && i < code.size(); ++i)
+        valid = code[i] >= QLatin1Char('A') && code[i] <= QLatin1Char('Z');
+    if (!valid)
+        throw EConvertError(QString::fromUtf8("'%1' nem érvényes devizakód (három nagybetű kell).").arg(code));
+    return code;
 }
 
 TDateTime XmlDayValue(const QString &text)
@@ -84,8 +105,9 @@ TDateTime XmlDayValue(const QString &text)
     for (qsizetype i = 0; digits && i < text.size(); ++i)
         digits = i == 4 || i == 7 || (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'));
     const QDate date = digits ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!date.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    // The zero date means "no date": a rate is never dated on it.
+    if (!date.isValid() || QDateToDateTime(date) == 0)
+        throw EConvertError(ResStringFmt(rsInvalidDate, {text}));
     return QDateToDateTime(date);
 }
 

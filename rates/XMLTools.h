@@ -21,6 +21,9 @@ public:
     QString ClassName() const override { return QStringLiteral("EDOMParseError"); }
 };
 
+// The message of a document that does not parse: "Hibás XML-dokumentum: " and the detail.
+QString XmlParseErrorText(const QString &detail);
+
 // Parses without namespace processing (names keep their prefixes); raises EDOMParseError,
 // also for a document type declaration or elements nested deeper than XmlMaxDepth.
 QDomDocument LoadXmlDocument(const QString &text);
@@ -30,8 +33,10 @@ void CheckXmlTextSize(qsizetype size, qsizetype limit);
 // The EDOMParseError that stands for running out of memory while reading a document.
 EDOMParseError XmlOutOfMemoryError();
 
-// A downloaded document's lines, decoded strictly as UTF-8 (a byte-order mark is
-// skipped); bytes that are not UTF-8 raise EDOMParseError.
+// A downloaded document decoded strictly as UTF-8 (a byte-order mark is skipped);
+// bytes that are not UTF-8 raise EConvertError.
+QString Utf8AnswerText(const QByteArray &bytes);
+// The same text as lines.
 QStringList Utf8AnswerLines(const QByteArray &bytes);
 
 // The rate text of a currency in the document's own notation: raises EConvertError
@@ -39,7 +44,10 @@ QStringList Utf8AnswerLines(const QByteArray &bytes);
 double XmlRateValue(const QString &code, const QString &text, const TFormatSettings &notation);
 // A rate computed from the document's figures: raises EConvertError unless finite and above 0.
 double CheckedRate(const QString &code, double value);
-// A "yyyy-mm-dd" day: raises EConvertError when absent or not a valid date.
+// A currency code of three capital letters; raises EConvertError otherwise.
+const QString &CheckedCurrencyCode(const QString &code);
+// A "yyyy-mm-dd" day: raises EConvertError when absent, not a valid date or the
+// zero date (1899-12-30, which stands for no date).
 TDateTime XmlDayValue(const QString &text);
 
 // The attribute's text; null when the node is no element or has no such attribute.

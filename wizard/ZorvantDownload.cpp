@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlResStrings.h"
 #include "platform/rtl/rtlStrings.h"
 #include "rates/MagyarNemzetiBank.h"
 #include "rates/MagyarNemzetiBankObject.h"
@@ -55,16 +56,11 @@ QString ProgramFileName()
     return (name.isEmpty() ? QStringLiteral("zorvant") : name).toLower();
 }
 
-// GET into the work file and back as lines; an open error entry on failure.
+// GET into the work file and back as its text, decoded strictly as UTF-8; an open
+// error entry on failure. The answer is held once as bytes, then once as text.
 bool Download(const TZorvantDownloadOptions &options, const QString &url, TWebTlsProtocol tls, qint64 maxSize,
-              const QString &addressInError, QStringList &lines, QStringList &errors)
+              const QString &addressInError, QString &text, QStringList &errors)
 {
-    TWebClient client;
-    client.SetTimeoutMs(options.TimeoutMs);
-    client.SetTlsProtocol(tls);
-    client.SetMaxAnswerSize(maxSize);
-    if (options.Proxy.IsSet())
-        client.SetProxy(options.Proxy);
     QByteArray body;
     if (url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) && !TWebClient::TlsAvailable()) {
         if (options.ShowMessage)
@@ -72,6 +68,13 @@ bool Download(const TZorvantDownloadOptions &options, const QString &url, TWebTl
                                                   "nem található!"),
                                 false);
     } else {
+        // The client keeps the last answer: it goes before the answer is read back.
+        TWebClient client;
+        client.SetTimeoutMs(options.TimeoutMs);
+        client.SetTlsProtocol(tls);
+        client.SetMaxAnswerSize(maxSize);
+        if (options.Proxy.IsSet())
+            client.SetProxy(options.Proxy);
         try {
             body = client.Get(url);
         } catch (const std::exception &e) {
@@ -81,9 +84,10 @@ bool Download(const TZorvantDownloadOptions &options, const QString &url, TWebTl
     }
     const TWorkFileLock lock;
     QFile file(WriteZorvantWorkFile(body));
+    body = QByteArray();
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
-    lines = Utf8AnswerLines(file.readAll());
+    text = Utf8AnswerText(file.readAll());
     return true;
 }
 
@@ -94,16 +98,6 @@ TDateTime DateOrDefault(const QString &text, TDateTime fallback)
     settings.ShortDateFormat = QStringLiteral("yyyy.MM.dd");
     TDateTime value = 0;
     return TryStrToDate(Trim(text), value, settings) ? value : fallback;
-}
-
-// A copy of the central bank object's list (the object keeps its own).
-std::unique_ptr<TCurrencyObjectList> CopyObjects(const TMagyarNemzetiBankObject &mnb)
-{
-    auto objects = std::make_unique<TCurrencyObjectList>();
-    const TCurrencyObjectList *list = mnb.GetCurrencyObjectList();
-    for (int i = 0; list && i < list->ListCount(); ++i)
-        objects->AddCurrency(std::make_unique<TCurrencyObject>(*list->GetCurrency(i)));
-    return objects;
 }
 
 } // namespace
@@ -155,7 +149,7 @@ QString DotDateToIsoDate(const QString &text)
     settings.ShortDateFormat = QStringLiteral("yyyy.mm.dd");
     TDateTime value = 0;
     if (!TryStrToDate(t, value, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
+        throw EConvertError(ResStringFmt(rsInvalidDate, {t}));
     return FormatDateTime(QStringLiteral("yyyy-mm-dd"), value, settings);
 }
 
@@ -197,7 +191,7 @@ TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)
                 r.Errors << ZorvantServiceErrorText() + ExceptionMessage(e);
                 return r;
             }
-            r.Objects = CopyObjects(mnb);
+            r.Objects = mnb.TakeCurrencyObjectList();
             if (r.Objects->ListCount() == 0) {
                 r.Errors << ZorvantServiceErrorText();
                 return r;
@@ -205,7 +199,7 @@ TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)
         } else {
             QString url;
             TWebTlsProtocol tls = TWebTlsProtocol::SSLv23;
-            qint64 maxSize = ECBHistoryMaxAnswerSize;
+            qint64 maxSize = OTPMaxAnswerSize;
             if (options.Source == 1) {
                 GetOTPUrl(url);
                 pageAddress = OTPRatePageUrl();
@@ -215,19 +209,20 @@ TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options)
                 tls = TWebTlsProtocol::TLSv1_2;
                 maxSize = ECBDailyMaxAnswerSize;
             }
-            QStringList lines;
-            if (!Download(options, url, tls, maxSize, url, lines, r.Errors))
+            QString text;
+            if (!Download(options, url, tls, maxSize, url, text, r.Errors))
                 return r;
-            if (!lines.isEmpty()) {
+            if (!text.isEmpty()) {
                 if (options.Source == 1) {
                     TqzStringTable grid;
-                    r.RatesCurrent = LoadOTPRates(grid, lines, r.RateTime);
+                    r.RatesCurrent = LoadOTPRates(grid, SplitListText(text), r.RateTime);
+                    r.RateDateText = OTPValidityText(grid);
                     TCurrencySamplePropertyList properties;
                     FillOTPSampleProperties(properties);
-                    ReadOTPRows(&grid, properties, r.OTP, r.RateTime);
+                    ReadOTPRows(&grid, properties, r.OTP, r.RateTime,
+                                OTPUsedPrices(options.RateType, options.MiddleOnly));
                 } else {
-                    QString text;
-                    ReadECBDailyRates(lines, r.ECB, text);
+                    ReadECBDailyText(text, r.ECB);
                 }
             }
             if ((options.Source == 1 && r.OTP.empty()) || (options.Source != 1 && r.ECB.empty())) {
@@ -269,7 +264,7 @@ TZorvantDownloadResult FetchHistoryRates(const TZorvantDownloadOptions &options)
             r.Errors << ZorvantServiceErrorText() + ExceptionMessage(e);
             return r;
         }
-        r.Objects = CopyObjects(mnb);
+        r.Objects = mnb.TakeCurrencyObjectList();
         return r;
     }
     if (options.Source != 8)
@@ -281,14 +276,14 @@ TZorvantDownloadResult FetchHistoryRates(const TZorvantDownloadOptions &options)
     QString url;
     try {
         url = ECBHistoryUrl(key, DotDateToIsoDate(options.FromDateText), DotDateToIsoDate(options.ToDateText));
-        QStringList lines;
-        if (!Download(options, url, TWebTlsProtocol::TLSv1_2, ECBHistoryMaxAnswerSize, QString(), lines, r.Errors))
+        QString text;
+        if (!Download(options, url, TWebTlsProtocol::TLSv1_2, ECBHistoryMaxAnswerSize, url, text, r.Errors))
             return r;
         QString pageError;
-        if (!lines.isEmpty()) {
-            GetMNBPageError(lines, pageError);
+        if (!text.isEmpty()) {
+            GetMNBPageErrorInText(text, pageError);
             if (Trim(pageError).isEmpty())
-                ReadECBHistoryRates(lines, r.ECBHistory);
+                ReadECBHistoryText(text, r.ECBHistory);
         }
         if (!Trim(pageError).isEmpty())
             r.Errors << ZorvantBankErrorText(pageError);

@@ -56,6 +56,7 @@ struct TZorvantDownloadResult
     TEKBCurrencyHistoryRecordList ECBHistory;
     bool RatesCurrent = true;
     TDateTime RateTime = 0;
+    QString RateDateText;  // OTP: the validity found in the table, named when its rates cannot be dated
 };
 
 TZorvantDownloadResult FetchCurrentRates(const TZorvantDownloadOptions &options);

@@ -77,6 +77,7 @@ void TakeDownload(TZorvantDownloadResult &downloaded, TZorvantRates &rates)
     rates.ECBHistory = std::move(downloaded.ECBHistory);
     rates.RatesCurrent = downloaded.RatesCurrent;
     rates.RateTime = downloaded.RateTime;
+    rates.RateDateText = downloaded.RateDateText;
 }
 
 TZorvantStoreOptions StoreOptions(const TZorvantRunChoices &choices, const QList<TZorvantRate> &current)
@@ -220,7 +221,9 @@ private:
                 const QList<TZorvantRate> current = ZorvantCurrentRates(
                     choices.Source, choices.RateType, choices.MiddleOnly, rates.CurrencyObjects.get(), rates.OTPRates,
                     rates.ECBRates);
-                ::StoreCurrentRates(connection.Db(), StoreOptions(choices, current), current, stepLine);
+                TZorvantStoreOptions options = StoreOptions(choices, current);
+                options.RateDateText = rates.RateDateText;
+                ::StoreCurrentRates(connection.Db(), options, current, stepLine);
             }
         } catch (const std::exception &e) {
             Failed(r, e);

@@ -87,6 +87,7 @@ struct TZorvantRates
     TEKBCurrencyHistoryRecordList ECBHistory;      // ECB history download
     bool RatesCurrent = true;                      // false makes the review page warn
     TDateTime RateTime = 0;                        // OTP's rate time; 0 when the source gives none
+    QString RateDateText;                          // OTP's validity as the table gives it (error texts)
 };
 
 struct TZorvantStepResult

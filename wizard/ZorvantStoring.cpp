@@ -122,6 +122,15 @@ void RunStoringStep(TqzDatabase &db, const TZorvantStoreStepLine &stepLine, Body
 
 } // namespace
 
+QString ZorvantUndatedRatesText(const QString &rateDateText)
+{
+    return QString::fromUtf8("Az árfolyamok nem kerültek tárolásra: a letöltött árfolyamok dátuma nem állapítható "
+                             "meg, vagy nem a mai napra szólnak.") +
+           QStringLiteral("\r\n\r\n") +
+           (rateDateText.isEmpty() ? QString::fromUtf8("A letöltött árfolyamok között nem található dátum.")
+                                   : QString::fromUtf8("A letöltött árfolyamok dátuma: ") + rateDateText);
+}
+
 QList<TZorvantRate> ZorvantCurrentRates(int source, int rateType, bool middleOnly, const TCurrencyObjectList *objects,
                                         const TOTPCurrencyRecordList &otp, const TEKBCurrencyRecordList &ecb)
 {
@@ -278,6 +287,7 @@ void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, con
         const QString bank = options.Silent ? options.SourceCode : options.BankCode;
         TZorvantRateWriter writer(db);
         TZorvantRunRows rows(writer);
+        bool undated = false;
         int offset = options.Shift;
         for (const QString &code : Tokens(ZorvantWorkList(chosen, allowed))) {
             if (SameText(code, Huf))
@@ -292,15 +302,19 @@ void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, con
                     middle = r.Middle;
                 }
             }
-            // A rate without a read date is not stored on a made-up day.
-            if (DateOf(rateDate) == 0)
+            // A rate without a read date is not stored on a made-up day, nor left out silently.
+            if (DateOf(rateDate) == 0) {
+                undated = undated || (sell != 0 && buy != 0 && middle != 0);
                 continue;
+            }
             const TDateTime day = ZorvantWorkdayDating(rateDate, offset);
             for (const TZorvantRow &row : ZorvantRateRows(day, bank, code, sell, buy, middle, bookkeeping,
                                                           bookkeepingMiddle, options.Cross, options.Reversed, true))
                 rows.Write(row, rateDate, true);
         }
         DeleteZeroDateRows(db);
+        if (undated)
+            throw Exception(ZorvantUndatedRatesText(options.RateDateText));
     });
 }
 

@@ -85,7 +85,12 @@ struct TZorvantStoreOptions
     // with ";" or a control character cannot be a list item and is left out.
     QStringList TickedCodes;
     TDateTime Today = 0;           // the rate date of a code without rates
+    QString RateDateText;          // the date the download found, named when its rates cannot be dated
 };
+
+// The error of a current-rate step that had rates to store but no day for them:
+// nothing of them was stored. Names the date text found in the download (empty: none found).
+QString ZorvantUndatedRatesText(const QString &rateDateText);
 
 // Step lines 1..5 of the storing page: running (true) or done (false).
 using TZorvantStoreStepLine = std::function<void(int line, bool running)>;
@@ -108,7 +113,9 @@ private:
 };
 
 // The current-rate step on a connected database. Statement errors raise after the
-// step's clean-up (zero-date rows, commit); earlier rows stay.
+// step's clean-up (zero-date rows, commit); earlier rows stay. Rates that would be
+// stored but have no date are not stored and raise ZorvantUndatedRatesText after
+// the clean-up.
 void StoreCurrentRates(TqzDatabase &db, const TZorvantStoreOptions &options, const QList<TZorvantRate> &rates,
                        const TZorvantStoreStepLine &stepLine = {});
 // The history step: the rate objects (central bank, or the ECB history turned into

@@ -61,7 +61,7 @@ namespace {
 {
     if (response.StatusCode != 200)
         throw EWebError(response.StatusLine(), response.StatusCode);
-    throw EWebError(QStringLiteral("Invalid SOAP answer: %1").arg(why), response.StatusCode);
+    throw EWebError(QString::fromUtf8("Érvénytelen SOAP-válasz: %1").arg(why), response.StatusCode);
 }
 
 [[noreturn]] void RaiseFault(TXmlGuardedReader &r, const TWebResponse &response)
@@ -97,9 +97,9 @@ namespace {
 QString ReadSoapResponse(const TWebResponse &response)
 {
     TXmlGuardedReader r(response.Body);
-    auto why = [&r](const char *what) { return r.HasError() ? r.ErrorText() : QString::fromLatin1(what); };
+    auto why = [&r](const char *what) { return r.HasError() ? r.ErrorText() : QString::fromUtf8(what); };
     if (!r.NextChild() || r.Name() != QLatin1String("Envelope"))
-        RaiseNotSoap(response, why("no envelope"));
+        RaiseNotSoap(response, why("nincs benne boríték (Envelope)."));
     bool inBody = false;
     while (r.NextChild()) {
         if (r.Name() == QLatin1String("Body")) {
@@ -109,9 +109,9 @@ QString ReadSoapResponse(const TWebResponse &response)
         r.SkipCurrentElement();
     }
     if (!inBody)
-        RaiseNotSoap(response, why("no body"));
+        RaiseNotSoap(response, why("nincs benne törzs (Body)."));
     if (!r.NextChild())
-        RaiseNotSoap(response, why("empty body"));
+        RaiseNotSoap(response, why("a törzse (Body) üres."));
     if (r.Name() == QLatin1String("Fault") && r.NamespaceUri() == SoapEnvelopeNamespace)
         RaiseFault(r, response);
     if (response.StatusCode != 200)

@@ -1,27 +1,64 @@
 #include "platform/net/netXmlGuard.h"
 
-TXmlGuardedReader::TXmlGuardedReader(const QByteArray &bytes, bool namespaceProcessing) : fReader(bytes)
+#include <algorithm>
+
+namespace {
+
+// Characters (or bytes) handed to the parser at a time.
+constexpr qsizetype SliceSize = 64 * 1024;
+
+} // namespace
+
+TXmlGuardedReader::TXmlGuardedReader(const QByteArray &bytes, bool namespaceProcessing) : fBytes(bytes)
 {
     fReader.setNamespaceProcessing(namespaceProcessing);
+    Feed();
 }
 
-TXmlGuardedReader::TXmlGuardedReader(const QString &text, bool namespaceProcessing) : fReader(text)
+TXmlGuardedReader::TXmlGuardedReader(const QString &text, bool namespaceProcessing) : fText(text), fIsText(true)
 {
     fReader.setNamespaceProcessing(namespaceProcessing);
+    Feed();
+}
+
+bool TXmlGuardedReader::Feed()
+{
+    if (fIsText) {
+        if (fFed >= fText.size())
+            return false;
+        qsizetype size = std::min(SliceSize, fText.size() - fFed);
+        // A surrogate pair stays in one slice.
+        if (fFed + size < fText.size() && fText.at(fFed + size - 1).isHighSurrogate())
+            ++size;
+        // A text slice fixes the decoding: the text is read as it is.
+        fReader.addData(fText.mid(fFed, size));
+        fFed += size;
+        return true;
+    }
+    if (fFed >= fBytes.size())
+        return false;
+    const qsizetype size = std::min(SliceSize, fBytes.size() - fFed);
+    fReader.addData(fBytes.mid(fFed, size));
+    fFed += size;
+    return true;
 }
 
 QXmlStreamReader::TokenType TXmlGuardedReader::ReadNext()
 {
     if (fReader.hasError())
         return QXmlStreamReader::Invalid;
-    const QXmlStreamReader::TokenType token = fReader.readNext();
+    QXmlStreamReader::TokenType token = fReader.readNext();
+    // The end of a slice is not the end of the document.
+    while (token == QXmlStreamReader::Invalid && fReader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+           && Feed())
+        token = fReader.readNext();
     switch (token) {
     case QXmlStreamReader::DTD:
-        fReader.raiseError(QStringLiteral("A document type declaration is not accepted."));
+        fReader.raiseError(QString::fromUtf8("A dokumentum dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ez nem megengedett."));
         return QXmlStreamReader::Invalid;
     case QXmlStreamReader::StartElement:
         if (++fDepth > XmlMaxDepth) {
-            fReader.raiseError(QStringLiteral("Elements are nested deeper than %1 levels.").arg(XmlMaxDepth));
+            fReader.raiseError(QString::fromUtf8("Az elemek %1 szintnél mélyebben ágyazódnak egymásba.").arg(XmlMaxDepth));
             return QXmlStreamReader::Invalid;
         }
         break;
@@ -65,7 +102,7 @@ QString TXmlGuardedReader::ReadToElementEnd(bool keepText, bool childrenAllowed)
             break;
         case QXmlStreamReader::StartElement:
             if (!childrenAllowed) {
-                fReader.raiseError(QStringLiteral("Expected character data."));
+                fReader.raiseError(QString::fromUtf8("Az elem szöveg helyett további elemet tartalmaz."));
                 return QString();
             }
             ++open;
@@ -96,7 +133,7 @@ void TXmlGuardedReader::ReadToEnd()
 
 QString TXmlGuardedReader::ErrorText() const
 {
-    return QStringLiteral("%1 (line %2, column %3)")
+    return QString::fromUtf8("%1 (%2. sor, %3. oszlop)")
         .arg(fReader.errorString())
         .arg(fReader.lineNumber())
         .arg(fReader.columnNumber());

@@ -1,7 +1,8 @@
 #pragma once
 // Token-by-token reading of XML that comes from outside. No service we read sends
 // a document type declaration or nests elements more than a few levels, so both
-// are refused at once: no entity expansion, no deep element chains.
+// are refused at once: no entity expansion, no deep element chains. The document
+// is handed to the parser in slices, so the parser never holds a second copy of it.
 
 #include <QByteArray>
 #include <QString>
@@ -15,8 +16,9 @@ class TXmlGuardedReader
 {
 public:
     // Bytes are decoded by the document's own declaration (UTF-8 by default);
-    // badly encoded content is an error. Without namespace processing names keep
-    // their prefixes and an undeclared prefix is no error.
+    // badly encoded content is an error. A text is read as it is, whatever its
+    // declaration says. Without namespace processing names keep their prefixes
+    // and an undeclared prefix is no error. The reader shares the document (no copy).
     explicit TXmlGuardedReader(const QByteArray &bytes, bool namespaceProcessing = true);
     explicit TXmlGuardedReader(const QString &text, bool namespaceProcessing = true);
     TXmlGuardedReader(const TXmlGuardedReader &) = delete;
@@ -38,7 +40,7 @@ public:
     // Open elements after the current token (1 on the document element's start).
     int Depth() const { return fDepth; }
     bool HasError() const { return fReader.hasError(); }
-    // "<message> (line <n>, column <m>)".
+    // "<message> (<n>. sor, <m>. oszlop)".
     QString ErrorText() const;
     QStringView QualifiedName() const { return fReader.qualifiedName(); }
     QStringView Name() const { return fReader.name(); }
@@ -50,7 +52,13 @@ public:
 
 private:
     QString ReadToElementEnd(bool keepText, bool childrenAllowed);
+    // Hands the parser the next slice of the document; false when all of it was given.
+    bool Feed();
 
     QXmlStreamReader fReader;
+    QByteArray fBytes;
+    QString fText;
+    bool fIsText = false;
+    qsizetype fFed = 0;
     int fDepth = 0;
 };

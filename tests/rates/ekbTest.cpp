@@ -160,31 +160,32 @@ TEST(ECBDailyTest, HostileAndBadFilesRaiseAndAppendNothing)
     const QString huf = Rate("HUF", "400");
     struct Case { const char *name; QString document; const char *error; };
     const Case cases[] = {
-        {"rate NaN", DailyFile(huf + Rate("USD", "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
-        {"rate 1,2,3", DailyFile(huf + Rate("USD", "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
-        {"rate empty", DailyFile(huf + Rate("USD", "")), "Rate of USD: '' is not a valid floating point value"},
-        {"forint rate NaN", DailyFile(Rate("USD", "1.25") + Rate("HUF", "NaN")), "Rate of HUF: 'NaN' is not a valid floating point value"},
-        {"rate 0", DailyFile(huf + Rate("USD", "1.25") + Rate("XXX", "0")), "Rate of XXX: '0' is not above 0"},
-        {"rate below 0", DailyFile(huf + Rate("USD", "-1.25")), "Rate of USD: '-1.25' is not above 0"},
-        {"forint rate 0", DailyFile(Rate("HUF", "0") + Rate("USD", "1.25")), "Rate of HUF: '0' is not above 0"},
-        {"cross rate overflows", DailyFile(huf + Rate("USD", "1e-308")), "Rate of USD: the computed rate inf is out of range"},
-        {"forint rate overflows the cross rate", DailyFile(Rate("HUF", "1e308") + Rate("USD", "0.5")), "Rate of USD: the computed rate inf is out of range"},
-        {"cross rate underflows", DailyFile(Rate("HUF", "1e-300") + Rate("USD", "1e300")), "Rate of USD: the computed rate 0 is out of range"},
+        {"rate NaN", DailyFile(huf + Rate("USD", "NaN")), "A(z) USD árfolyama: 'NaN' is not a valid floating point value"},
+        {"rate 1,2,3", DailyFile(huf + Rate("USD", "1,2,3")), "A(z) USD árfolyama: '1,2,3' is not a valid floating point value"},
+        {"rate empty", DailyFile(huf + Rate("USD", "")), "A(z) USD árfolyama: '' is not a valid floating point value"},
+        {"forint rate NaN", DailyFile(Rate("USD", "1.25") + Rate("HUF", "NaN")), "A(z) HUF árfolyama: 'NaN' is not a valid floating point value"},
+        {"rate 0", DailyFile(huf + Rate("USD", "1.25") + Rate("XXX", "0")), "A(z) XXX árfolyama ('0') nem nagyobb nullánál."},
+        {"rate below 0", DailyFile(huf + Rate("USD", "-1.25")), "A(z) USD árfolyama ('-1.25') nem nagyobb nullánál."},
+        {"forint rate 0", DailyFile(Rate("HUF", "0") + Rate("USD", "1.25")), "A(z) HUF árfolyama ('0') nem nagyobb nullánál."},
+        {"cross rate overflows", DailyFile(huf + Rate("USD", "1e-308")), "A(z) USD számított árfolyama (inf) nem érvényes érték."},
+        {"forint rate overflows the cross rate", DailyFile(Rate("HUF", "1e308") + Rate("USD", "0.5")), "A(z) USD számított árfolyama (inf) nem érvényes érték."},
+        {"cross rate underflows", DailyFile(Rate("HUF", "1e-300") + Rate("USD", "1e300")), "A(z) USD számított árfolyama (0) nem érvényes érték."},
         {"no day", DailyFile(huf, QString()), "'' is not a valid date"},
         {"day 0000-00-00", DailyFile(huf, QStringLiteral(" time='0000-00-00'")), "'0000-00-00' is not a valid date"},
         {"day without the year", DailyFile(huf, QStringLiteral(" time='01-05'")), "'01-05' is not a valid date"},
-        {"code in lower case", DailyFile(huf + Rate("usd", "1.25")), "'usd' is not a valid currency code"},
-        {"code of four letters", DailyFile(huf + Rate("EURO", "1.25")), "'EURO' is not a valid currency code"},
+        {"the zero day", DailyFile(huf, QStringLiteral(" time='1899-12-30'")), "'1899-12-30' is not a valid date"},
+        {"code in lower case", DailyFile(huf + Rate("usd", "1.25")), "'usd' nem érvényes devizakód"},
+        {"code of four letters", DailyFile(huf + Rate("EURO", "1.25")), "'EURO' nem érvényes devizakód"},
         {"code with a replaced byte", DailyFile(huf + QStringLiteral("\t\t\t<Cube currency='U\uFFFDD' rate='1.25'/>\n")),
-         "'U\uFFFDD' is not a valid currency code"},
-        {"no code", DailyFile(huf + QStringLiteral("\t\t\t<Cube rate='1.25'/>\n")), "'' is not a valid currency code"},
+         "'U\uFFFDD' nem érvényes devizakód"},
+        {"no code", DailyFile(huf + QStringLiteral("\t\t\t<Cube rate='1.25'/>\n")), "'' nem érvényes devizakód"},
         {"140,000 levels deep", Nested(QStringLiteral("<gesmes:Envelope><s/><t/><Cube><Cube time='2026-01-05'>") + huf, 140000,
                                        QStringLiteral("</Cube></Cube></gesmes:Envelope>")),
-         "XML parse error: Elements are nested deeper than 64 levels."},
+         "Hibás XML-dokumentum: Az elemek 64 szintnél mélyebben ágyazódnak egymásba."},
         {"entity referenced 100,000 times", ManyEntityReferences(QStringLiteral("gesmes:Envelope"), QStringLiteral("<s/><t/><Cube/>")),
-         "XML parse error: A document type declaration is not accepted."},
+         "Hibás XML-dokumentum: A dokumentum dokumentumtípus-deklarációt (DOCTYPE) tartalmaz"},
         {"over 1 MB", DailyFile(huf + QStringLiteral("<!--%1-->").arg(QString(1024 * 1024, QLatin1Char('x')))),
-         "XML parse error: the document has"},
+         "A letöltött dokumentum "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +219,7 @@ rlim_t AddressSpaceInUse()
     try {
         ReadECBDailyRates(lines, records, text);
     } catch (const EDOMParseError &e) {
-        std::_Exit(e.Message() == QStringLiteral("XML parse error: out of memory") && records.empty() ? 0 : 2);
+        std::_Exit(e.Message() == QString::fromUtf8("Nincs elég memória a letöltött dokumentum feldolgozásához.") && records.empty() ? 0 : 2);
     } catch (...) {
         std::_Exit(3);
     }
@@ -245,7 +246,13 @@ TEST(ECBDailyTest, DownloadedBytesAreDecodedStrictly)
     EXPECT_EQ(Utf8AnswerLines("\xEF\xBB\xBF<a/>"), QStringList{QStringLiteral("<a/>")});
     QByteArray broken = file;
     broken.replace("currency='USD'", "currency='U\xC3" "D'");
-    EXPECT_THROW(Utf8AnswerLines(broken), EDOMParseError);
+    // Not text in its encoding: said so, not taken for a document error.
+    try {
+        Utf8AnswerLines(broken);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("A letöltött állomány nem érvényes UTF-8 kódolású szöveg."));
+    }
     // Decoded leniently, the replaced byte still makes no currency code.
     TFormatSettingsGuard guard(WizardFormat());
     TEKBCurrencyRecordList records;
@@ -338,10 +345,6 @@ TEST(ECBHistoryTest, EditedAnswers)
 {
     TSeries hufWithoutDay2 = Huf;
     hufWithoutDay2.observations.removeAt(1);
-    TSeries usdWithoutKey = Usd;
-    usdWithoutKey.code.clear();
-    TSeries hufUndated = Huf;
-    hufUndated.observations[0].first.clear();
     TSeries usdMissingValue = Usd;
     usdMissingValue.observations[1].second.clear();
     TSeries hufWithOffset = Huf;
@@ -354,13 +357,6 @@ TEST(ECBHistoryTest, EditedAnswers)
          "EUR 2026-01-05 400; EUR 2026-01-07 402; USD 2026-01-05 320; USD 2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
         {"lower-case series element", SdmxAnswer({Huf}, QStringLiteral("generic:series")),
          "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402"},
-        {"lower-case key value element: no code, no forint series", SdmxAnswer({Huf}, QStringLiteral("generic:Series"), QStringLiteral("generic:value")),
-         ""},
-        {"key without CURRENCY: empty code", SdmxAnswer({Huf, usdWithoutKey}),
-         "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402;  2026-01-05 320;  2026-01-06 " + FloatToStr(401 / 1.28, TFormatSettings::Invariant())
-             + ";  2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
-        {"observation without date", SdmxAnswer({hufUndated}),
-         "EUR 1900-01-01 400; EUR 2026-01-06 401; EUR 2026-01-07 402"},
         {"observation without value", SdmxAnswer({Huf, usdMissingValue}),
          "EUR 2026-01-05 400; EUR 2026-01-06 401; EUR 2026-01-07 402; USD 2026-01-05 320; USD 2026-01-07 " + FloatToStr(402 / 1.3, TFormatSettings::Invariant())},
         {"no forint series at all", SdmxAnswer({Usd, Gbp}), ""},
@@ -429,6 +425,10 @@ TEST(ECBHistoryTest, HostileAndBadAnswersRaiseAndLeaveNothingBehind)
     badCode.code = "usd";
     TSeries replacedCode = Usd;
     replacedCode.code = QStringLiteral("U\uFFFDD");
+    TSeries usdWithoutKey = Usd;
+    usdWithoutKey.code.clear();
+    TSeries hufUndated = Huf;
+    hufUndated.observations[0].first.clear();
     const QString head = SdmxAnswer({Huf}).section(QStringLiteral("<generic:Series>"), 0, 0);
     const QString tail = QStringLiteral("</message:DataSet></message:GenericData>");
     // Over the size limit without the memory: the lines share one text.
@@ -440,20 +440,30 @@ TEST(ECBHistoryTest, HostileAndBadAnswersRaiseAndLeaveNothingBehind)
 
     struct Case { const char *name; QStringList lines; const char *error; };
     const Case cases[] = {
-        {"rate NaN", SplitListText(withUsd("2026-01-06", "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
-        {"rate 1,2,3", SplitListText(withUsd("2026-01-06", "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
-        {"rate below 0", SplitListText(withUsd("2026-01-06", "-1")), "Rate of USD: '-1' is not above 0"},
-        {"cross rate overflows", SplitListText(withUsd("2026-01-06", "1e-308")), "Rate of USD: the computed rate inf is out of range"},
-        {"forint rate overflows the cross rate", SplitListText(SdmxAnswer({hufOverflow, usdHalf})), "Rate of USD: the computed rate inf is out of range"},
+        {"rate NaN", SplitListText(withUsd("2026-01-06", "NaN")), "A(z) USD árfolyama: 'NaN' is not a valid floating point value"},
+        {"rate 1,2,3", SplitListText(withUsd("2026-01-06", "1,2,3")), "A(z) USD árfolyama: '1,2,3' is not a valid floating point value"},
+        {"rate below 0", SplitListText(withUsd("2026-01-06", "-1")), "A(z) USD árfolyama ('-1') nem nagyobb nullánál."},
+        {"cross rate overflows", SplitListText(withUsd("2026-01-06", "1e-308")), "A(z) USD számított árfolyama (inf) nem érvényes érték."},
+        {"forint rate overflows the cross rate", SplitListText(SdmxAnswer({hufOverflow, usdHalf})), "A(z) USD számított árfolyama (inf) nem érvényes érték."},
         {"day 0000-00-00", SplitListText(withUsd("0000-00-00", "1.2")), "'0000-00-00' is not a valid date"},
-        {"code in lower case", SplitListText(SdmxAnswer({Huf, badCode})), "'usd' is not a valid currency code"},
-        {"code with a replaced byte", SplitListText(SdmxAnswer({Huf, replacedCode})), "'U\uFFFDD' is not a valid currency code"},
-        {"140,000 levels deep", SplitListText(Nested(head, 140000, tail)), "XML parse error: Elements are nested deeper than 64 levels."},
+        {"the zero day", SplitListText(withUsd("1899-12-30", "1.2")), "'1899-12-30' is not a valid date"},
+        {"the zero day with a time", SplitListText(withUsd("1899-12-30T10:00:00", "1.2")), "'1899-12-30T10:00:00' is not a valid date"},
+        // A stored row never has an empty code, and no observation is dropped without an error.
+        {"key without CURRENCY", SplitListText(SdmxAnswer({Huf, usdWithoutKey})),
+         "Az EKB válaszában egy idősor kulcsából hiányzik a devizakód (CURRENCY)."},
+        {"lower-case key value element", SplitListText(SdmxAnswer({Huf}, QStringLiteral("generic:Series"), QStringLiteral("generic:value"))),
+         "Az EKB válaszában egy idősor kulcsából hiányzik a devizakód (CURRENCY)."},
+        {"observation without date", SplitListText(withUsd("", "1.2")), "Az EKB válaszában a(z) USD egyik árfolyama ('1.2') dátum nélkül áll."},
+        {"forint observation without date", SplitListText(SdmxAnswer({hufUndated, Usd})),
+         "Az EKB válaszában a(z) HUF egyik árfolyama ('400') dátum nélkül áll."},
+        {"code in lower case", SplitListText(SdmxAnswer({Huf, badCode})), "'usd' nem érvényes devizakód"},
+        {"code with a replaced byte", SplitListText(SdmxAnswer({Huf, replacedCode})), "'U\uFFFDD' nem érvényes devizakód"},
+        {"140,000 levels deep", SplitListText(Nested(head, 140000, tail)), "Hibás XML-dokumentum: Az elemek 64 szintnél mélyebben ágyazódnak egymásba."},
         {"entity referenced 100,000 times", SplitListText(ManyEntityReferences(QStringLiteral("message:GenericData"), QStringLiteral("<message:DataSet/>"))),
-         "XML parse error: A document type declaration is not accepted."},
-        {"over the size limit", huge, "XML parse error: the document has"},
-        {"cut off", SplitListText(SdmxAnswer({Huf, Usd}).chopped(30)), "XML parse error: Premature end of document."},
-        {"junk after the document", SplitListText(SdmxAnswer({Huf, Usd}) + QStringLiteral("<junk/>")), "XML parse error: Extra content at end of document."},
+         "Hibás XML-dokumentum: A dokumentum dokumentumtípus-deklarációt (DOCTYPE) tartalmaz"},
+        {"over the size limit", huge, "A letöltött dokumentum "},
+        {"cut off", SplitListText(SdmxAnswer({Huf, Usd}).chopped(30)), "Hibás XML-dokumentum: Premature end of document."},
+        {"junk after the document", SplitListText(SdmxAnswer({Huf, Usd}) + QStringLiteral("<junk/>")), "Hibás XML-dokumentum: Extra content at end of document."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,29 +162,40 @@ TEST(MNBObjectTest, HostileAndBadAnswersRaiseAndAppendNothing)
         return QStringLiteral("<Rate%1>%2</Rate>").arg(attributes, text);
     };
     const QString usd = QStringLiteral(" unit=\"1\" curr=\"USD\"");
+    auto coded = [&](const QString &code) { return day(rate(QStringLiteral(" unit=\"1\" curr=\"%1\"").arg(code), "330,5")); };
     struct Case { const char *name; QString inner; const char *error; };
     const Case cases[] = {
-        {"rate NaN", day(rate(usd, "NaN")), "Rate of USD: 'NaN' is not a valid floating point value"},
-        {"rate 1,2,3", day(rate(usd, "1,2,3")), "Rate of USD: '1,2,3' is not a valid floating point value"},
-        {"rate with a decimal point", day(rate(usd, "401.25")), "Rate of USD: '401.25' is not a valid floating point value"},
-        {"rate empty", day(rate(usd, "")), "Rate of USD: '' is not a valid floating point value"},
-        {"rate 0", day(rate(usd, "0")), "Rate of USD: '0' is not above 0"},
-        {"rate below 0", day(rate(usd, "-330,5")), "Rate of USD: '-330,5' is not above 0"},
-        {"rate holding an element", day(rate(usd, "<b>330,5</b>")), "XML parse error: Expected character data."},
-        {"unit -1", day(rate(" unit=\"-1\" curr=\"USD\"", "330,5")), "Rate of USD: '-1' is not a valid unit"},
-        {"unit 0", day(rate(" unit=\"0\" curr=\"USD\"", "330,5")), "Rate of USD: '0' is not a valid unit"},
-        {"unit 65537", day(rate(" unit=\"65537\" curr=\"USD\"", "330,5")), "Rate of USD: '65537' is not a valid unit"},
-        {"unit 10001", day(rate(" unit=\"10001\" curr=\"USD\"", "330,5")), "Rate of USD: '10001' is not a valid unit"},
-        {"no unit", day(rate(" curr=\"USD\"", "330,5")), "Rate of USD: '' is not a valid unit"},
-        {"no code", day(rate(" unit=\"1\"", "330,5")), "A rate without its currency code"},
+        {"rate NaN", day(rate(usd, "NaN")), "A(z) USD árfolyama ('NaN') nem a szolgáltatás számírásában áll"},
+        {"rate 1,2,3", day(rate(usd, "1,2,3")), "A(z) USD árfolyama ('1,2,3') nem a szolgáltatás számírásában áll"},
+        {"rate with a decimal point", day(rate(usd, "401.25")), "A(z) USD árfolyama ('401.25') nem a szolgáltatás számírásában áll"},
+        {"rate empty", day(rate(usd, "")), "A(z) USD árfolyama ('') nem a szolgáltatás számírásában áll"},
+        {"rate 1e-320", day(rate(usd, "1e-320")), "A(z) USD árfolyama ('1e-320') nem a szolgáltatás számírásában áll"},
+        {"rate 1e2", day(rate(usd, "1e2")), "A(z) USD árfolyama ('1e2') nem a szolgáltatás számírásában áll"},
+        {"rate with a thousand separator", day(rate(usd, "1 330,5")), "A(z) USD árfolyama ('1 330,5') nem a szolgáltatás számírásában áll"},
+        {"rate 0", day(rate(usd, "0")), "A(z) USD árfolyama ('0') nem nagyobb nullánál."},
+        {"rate below 0", day(rate(usd, "-330,5")), "A(z) USD árfolyama ('-330,5') nem nagyobb nullánál."},
+        {"rate holding an element", day(rate(usd, "<b>330,5</b>")),
+         "Hibás XML-dokumentum: Az elem szöveg helyett további elemet tartalmaz."},
+        {"unit -1", day(rate(" unit=\"-1\" curr=\"USD\"", "330,5")), "A(z) USD árfolyamának egysége ('-1') nem 1 és 10000 közötti egész szám."},
+        {"unit 0", day(rate(" unit=\"0\" curr=\"USD\"", "330,5")), "A(z) USD árfolyamának egysége ('0') "},
+        {"unit 65537", day(rate(" unit=\"65537\" curr=\"USD\"", "330,5")), "A(z) USD árfolyamának egysége ('65537') "},
+        {"unit 10001", day(rate(" unit=\"10001\" curr=\"USD\"", "330,5")), "A(z) USD árfolyamának egysége ('10001') "},
+        {"no unit", day(rate(" curr=\"USD\"", "330,5")), "A(z) USD árfolyamának egysége ('') "},
+        {"no code", day(rate(" unit=\"1\"", "330,5")), "'' nem érvényes devizakód"},
+        {"code with an apostrophe", coded("O'K"), "'O'K' nem érvényes devizakód"},
+        {"code of four letters", coded("ABCD"), "'ABCD' nem érvényes devizakód"},
+        {"code in lower case", coded("usd"), "'usd' nem érvényes devizakód"},
+        {"code with a line break", coded("U&#10;D"), "'U\nD' nem érvényes devizakód"},
+        {"code of 27 characters", coded("ABCDEFGHIJKLMNOPQRSTUVWXYZA"), "'ABCDEFGHIJKLMNOPQRSTUVWXYZA' nem érvényes devizakód"},
         {"no date", day(rate(usd, "330,5"), QString()), "'' is not a valid date"},
         {"date 0000-00-00", day(rate(usd, "330,5"), " date=\"0000-00-00\""), "'0000-00-00' is not a valid date"},
+        {"the zero date", day(rate(usd, "330,5"), " date=\"1899-12-30\""), "'1899-12-30' is not a valid date"},
         {"date with dots", day(rate(usd, "330,5"), " date=\"2026.01.05\""), "'2026.01.05' is not a valid date"},
         {"140,000 levels deep", Nested(QStringLiteral("<MNBExchangeRates><Day date=\"2026-01-05\">") + good, 140000,
                                        QStringLiteral("</Day></MNBExchangeRates>")),
-         "XML parse error: Elements are nested deeper than 64 levels."},
+         "Hibás XML-dokumentum: Az elemek 64 szintnél mélyebben ágyazódnak egymásba."},
         {"entity referenced 100,000 times", ManyEntityReferences(QStringLiteral("MNBExchangeRates"), QString()),
-         "XML parse error: A document type declaration is not accepted."},
+         "Hibás XML-dokumentum: A dokumentum dokumentumtípus-deklarációt (DOCTYPE) tartalmaz"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +203,22 @@ TEST(MNBObjectTest, HostileAndBadAnswersRaiseAndAppendNothing)
         service.transport->AnswerOk(AnswerEnvelope(QStringLiteral("GetCurrentExchangeRates"), c.inner));
         ExpectReaderError([&] { service.bank.GetCurrentExchangeRates(); }, c.error);
         EXPECT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 0);
+    }
+}
+
+TEST(MNBObjectTest, TheServicesOwnNotationIsRead)
+{
+    struct Case { const char *text; double middle; };
+    const Case cases[] = {{"385,12", 385.12}, {"363,47000", 363.47}, {" 248,17 ", 248.17}, {"100", 100}, {"+2,5", 2.5}};
+    for (const Case &c : cases) {
+        TFakeService service;
+        service.transport->AnswerOk(AnswerEnvelope(
+            QStringLiteral("GetCurrentExchangeRates"),
+            QStringLiteral("<MNBCurrentExchangeRates><Day date=\"2026-01-05\"><Rate unit=\"1\" curr=\"EUR\">%1</Rate>"
+                           "</Day></MNBCurrentExchangeRates>").arg(QLatin1String(c.text))));
+        service.bank.GetCurrentExchangeRates();
+        ASSERT_EQ(service.bank.GetCurrencyObjectList()->ListCount(), 1) << c.text;
+        EXPECT_DOUBLE_EQ(service.bank.GetCurrencyObjectList()->GetCurrency(0)->Middle(), c.middle) << c.text;
     }
 }
 
@@ -206,13 +233,13 @@ TEST(MNBObjectTest, OnlyAWholeEnvelopeIsAnAnswer)
     deep.replace("</s:Body>", "</s:Body>" + Nested(QString(), 140000, QString()).toUtf8());
     struct Case { const char *name; QByteArray body; const char *error; };
     const Case cases[] = {
-        {"cut off after the result", whole.left(resultEnd), "Invalid SOAP answer: Premature end of document."},
-        {"cut off inside the envelope", whole.chopped(5), "Invalid SOAP answer: Premature end of document."},
-        {"followed by junk", whole + "<junk/>", "Invalid SOAP answer: Extra content at end of document."},
-        {"badly encoded", badlyEncoded, "Invalid SOAP answer: Encountered incorrectly encoded content."},
+        {"cut off after the result", whole.left(resultEnd), "Érvénytelen SOAP-válasz: Premature end of document."},
+        {"cut off inside the envelope", whole.chopped(5), "Érvénytelen SOAP-válasz: Premature end of document."},
+        {"followed by junk", whole + "<junk/>", "Érvénytelen SOAP-válasz: Extra content at end of document."},
+        {"badly encoded", badlyEncoded, "Érvénytelen SOAP-válasz: Encountered incorrectly encoded content."},
         {"with a type declaration", "<!DOCTYPE s:Envelope [<!ENTITY e \"x\">]>" + whole,
-         "Invalid SOAP answer: A document type declaration is not accepted."},
-        {"140,000 levels deep after the result", deep, "Invalid SOAP answer: Elements are nested deeper than 64 levels."},
+         "Érvénytelen SOAP-válasz: A dokumentum dokumentumtípus-deklarációt (DOCTYPE) tartalmaz"},
+        {"140,000 levels deep after the result", deep, "Érvénytelen SOAP-válasz: Az elemek 64 szintnél mélyebben ágyazódnak egymásba."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,8 +21,10 @@ struct TOTPRun
     TOTPCurrencyRecordList records;
 };
 
-// The wizard's two calls on a fresh table, "today" pinned.
-TOTPRun ReadOTP(const QStringList &lines, TDateTime today = EncodeDateTime(2026, 1, 5, 9, 30, 0, 0))
+// The wizard's two calls on a fresh table, "today" pinned; every price column used
+// unless told otherwise.
+TOTPRun ReadOTP(const QStringList &lines, TDateTime today = EncodeDateTime(2026, 1, 5, 9, 30, 0, 0),
+                const TOTPUsedPrices &used = {})
 {
     TFormatSettingsGuard format(WizardFormat());
     TFixedClock clock(today);
@@ -32,7 +34,7 @@ TOTPRun ReadOTP(const QStringList &lines, TDateTime today = EncodeDateTime(2026,
     TOTPRun run;
     TqzStringTable grid;
     run.current = LoadOTPRates(grid, lines, run.rateTime);
-    ReadOTPRows(&grid, properties, run.records, run.rateTime);
+    ReadOTPRows(&grid, properties, run.records, run.rateTime, used);
     return run;
 }
 
@@ -147,14 +149,25 @@ TEST(OTPReaderTest, BrokenDownloads)
     ASSERT_EQ(stale.records.size(), 9u);
     EXPECT_EQ(stale.records[0]->DateTime, 0);
 
-    // Truncated inside the JPY row: the rows before it and what the JPY row holds.
+    // Truncated inside the JPY row: a row short of the header's fields is refused, the
+    // whole table with it (its last price would be read short, its other cells missing).
     const QByteArray bytes = VersionsFile();
-    const TOTPRun cut = ReadOTP(LinesOf(bytes.left(bytes.indexOf("JPY;2026.01.05 07:00;100;210,3") + 30)));
-    EXPECT_EQ(RecordCodes(cut.records), QStringList({"EUR", "USD", "JPY"}));
-    EXPECT_DOUBLE_EQ(cut.records[2]->Middle, 210.3);
-    EXPECT_EQ(cut.records[2]->CashBuy, 0);
-    const TOTPRun cutInCode = ReadOTP(LinesOf(bytes.left(bytes.indexOf("JPY;") + 2)));
-    EXPECT_EQ(RecordCodes(cutInCode.records), QStringList({"EUR", "USD"}));
+    for (const QByteArray &cutAfter : {QByteArray("JPY;2026.01.05 07:00;100;210,3"), QByteArray("JP"),
+                                       QByteArray("JPY;2026.01.05 07:00;100;210,35;204,45;216,25;206,35;216,25;208,25;212,4")}) {
+        try {
+            ReadOTP(LinesOf(bytes.left(bytes.indexOf(cutAfter) + cutAfter.size())));
+            ADD_FAILURE() << "no error for a table cut after " << cutAfter.constData();
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Az OTP árfolyamtábla 3. sora csonka: ")))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(cutAfter))) << e.Message().toStdString();
+        }
+    }
+    // A blank line is no row, and an empty last cell is still a field.
+    QByteArray blanks = bytes;
+    blanks.replace("\r\nUSD;", "\r\n\r\n  \r\nUSD;");
+    blanks.replace(";381,35;389,05;1\r\n", ";381,35;389,05;\r\n");
+    EXPECT_EQ(RecordCodes(ReadOTP(LinesOf(blanks)).records), RecordCodes(ReadOTP(good).records));
 
     // Code page 1250 read as UTF-8: the accented letters are lost, the ASCII ones still find the columns.
     const QString text = QString::fromUtf8(bytes);
@@ -184,7 +197,8 @@ TEST(OTPReaderTest, APriceThatDoesNotConvertIsAnErrorNotZero)
         } catch (const EConvertError &e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("'%1'").arg(QString::fromUtf8(price))))
                 << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Row 7"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Az OTP árfolyamtábla 7. sorában (SEK) ")))
+                << e.Message().toStdString();
         }
     }
 
@@ -192,6 +206,95 @@ TEST(OTPReaderTest, APriceThatDoesNotConvertIsAnErrorNotZero)
     QString text = QString::fromUtf8(VersionsFile());
     text.replace(QStringLiteral("CHF;2026.01.05 07:00;0;412,10;"), QStringLiteral("CHF;2026.01.05 07:00;0;n.a.;"));
     EXPECT_EQ(ReadOTP(SplitListText(text)).records.size(), 9u);
+}
+
+TEST(OTPReaderTest, OnlyValuesARunCanStoreAreRead)
+{
+    const TOTPUsedPrices transfer = OTPUsedPrices(0, false);
+    const TOTPUsedPrices cheque = OTPUsedPrices(2, false);
+    const TOTPUsedPrices middleOnly = OTPUsedPrices(0, true);
+    // The EUR row of the file: middle, cash buy and sell, cheque buy and sell, transfer buy and sell.
+    const QString eur = QStringLiteral("EUR;2026.01.05 07:00;1;385,20;374,40;396,00;377,90;396,00;381,35;389,05;1");
+    struct Case { const char *name; QString row; TOTPUsedPrices used; const char *error; };
+    const Case cases[] = {
+        {"middle below 0", "EUR;2026.01.05 07:00;1;-1,00;374,40;396,00;377,90;396,00;381,35;389,05;1", middleOnly,
+         "Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-1,00' ár negatív."},
+        {"transfer sell below 0", "EUR;2026.01.05 07:00;1;385,20;374,40;396,00;377,90;396,00;381,35;-0,01;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-0,01' ár negatív."},
+        {"transfer buy below 0", "EUR;2026.01.05 07:00;1;385,20;374,40;396,00;377,90;396,00;-1,00;389,05;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-1,00' ár negatív."},
+        {"a long price below 0", "EUR;2026.01.05 07:00;1;-385,20;374,40;396,00;377,90;396,00;381,35;389,05;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-385,20' ár negatív."},
+        {"unit -1", "EUR;2026.01.05 07:00;-1;385,20;374,40;396,00;377,90;396,00;381,35;389,05;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) az egység ('-1') nem 1 és 10000 közötti egész szám."},
+        {"unit -999", "EUR;2026.01.05 07:00;-999;385,20;374,40;396,00;377,90;396,00;381,35;389,05;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) az egység ('-999') "},
+        {"unit 12345", "EUR;2026.01.05 07:00;12345;385,20;374,40;396,00;377,90;396,00;381,35;389,05;1", transfer,
+         "Az OTP árfolyamtábla 1. sorában (EUR) az egység ('12345') "},
+        {"cheque cell no number, cheque run", "EUR;2026.01.05 07:00;1;385,20;374,40;396,00;n.a.;396,00;381,35;389,05;1",
+         cheque, "Az OTP árfolyamtábla 1. sorában (EUR) a(z) 'n.a.' ár nem érvényes szám."},
+        // Cells the run does not store are read as the sample allows, without errors.
+        {"cheque cell no number, transfer run", "EUR;2026.01.05 07:00;1;385,20;374,40;396,00;n.a.;396,00;381,35;389,05;1",
+         transfer, nullptr},
+        {"cash prices below 0, transfer run", "EUR;2026.01.05 07:00;1;385,20;-1,00;-0,01;377,90;396,00;381,35;389,05;1",
+         transfer, nullptr},
+        {"transfer cell no number, middle only", "EUR;2026.01.05 07:00;1;385,20;374,40;396,00;377,90;396,00;x;-1,00;1",
+         middleOnly, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QString::fromUtf8(VersionsFile());
+        ASSERT_TRUE(text.contains(eur));
+        text.replace(eur, c.row);
+        if (!c.error) {
+            const TOTPRun run = ReadOTP(SplitListText(text), EncodeDateTime(2026, 1, 5, 9, 30, 0, 0), c.used);
+            ASSERT_EQ(run.records.size(), 9u);
+            EXPECT_DOUBLE_EQ(run.records[0]->Middle, 385.20);
+            continue;
+        }
+        TOTPCurrencyRecordList records;
+        records.push_back(std::make_unique<TOTPCurrencyRecord>());  // from an earlier table
+        try {
+            TFormatSettingsGuard format(WizardFormat());
+            TqzStringTable grid;
+            TDateTime rateTime = 0;
+            LoadOTPRates(grid, SplitListText(text), rateTime);
+            TCurrencySamplePropertyList properties;
+            FillOTPSampleProperties(properties);
+            ReadOTPRows(&grid, properties, records, rateTime, c.used);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(records.size(), 1u);
+    }
+}
+
+TEST(OTPReaderTest, ATableOverTheLimitIsRefusedBeforeItIsLoaded)
+{
+    QStringList lines = LinesOf(VersionsFile());
+    lines << QString(OTPMaxAnswerSize, QLatin1Char(' '));
+    TqzStringTable grid;
+    TDateTime rateTime = 0;
+    try {
+        LoadOTPRates(grid, lines, rateTime);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Az OTP árfolyamtábla "))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(grid.RowCount(), 1);
+}
+
+TEST(OTPReaderTest, TheValidityOfTheTable)
+{
+    TFormatSettingsGuard format(WizardFormat());
+    TqzStringTable grid;
+    TDateTime rateTime = 0;
+    LoadOTPRates(grid, LinesOf(ReadFixtureFile(QStringLiteral("rates/otp/otp_csv_EXCERPT_header-and-one-row_2019-12-02.csv"))),
+                 rateTime);
+    EXPECT_EQ(OTPValidityText(grid), QStringLiteral("2019.12.02 05:56"));
+    LoadOTPRates(grid, {QString::fromUtf8("Név;Egység;Közép;Verzió"), QStringLiteral("EUR;1;385,20;1")}, rateTime);
+    EXPECT_EQ(OTPValidityText(grid), QString());
 }
 
 TEST(OTPReaderTest, HeadersMatchOnTheirAsciiLettersAndDigits)

@@ -1,6 +1,7 @@
 #include "rates/RateSourceAddresses.h"
 #include "rates/XMLTools.h"
 
+#include "platform/net/netXmlGuard.h"
 #include "platform/rtl/rtlClock.h"
 
 #include "tests/rates/ratesTestSupport.h"
@@ -63,6 +64,40 @@ TEST(XMLToolsTest, NodeValues)
     EXPECT_EQ(XmlAttributeValue(root.firstChildElement("a"), "unit").AsString(), QStringLiteral("1"));
     EXPECT_TRUE(XmlAttributeValue(root.firstChildElement("a"), "curr").IsNull());
     EXPECT_THROW(LoadXmlDocument(QStringLiteral("<r>")), EDOMParseError);
+}
+
+// The guarded reader hands a long document to the parser in slices: a character
+// cut at a slice's end, in bytes or in a text, still reads whole.
+TEST(XMLToolsTest, LongDocumentsReadWholeAcrossSlices)
+{
+    const QString wide = QString::fromUtf8("é\U0001F600");  // two UTF-8 bytes; a surrogate pair
+    for (int shift = 0; shift < 8; ++shift) {
+        SCOPED_TRACE(shift);
+        const QString filler = QString(64 * 1024 - 20 + shift, QLatin1Char('x'));
+        const QString document = QStringLiteral("<r><a>%1</a><b>%2</b><c v=\"%2\"/></r>").arg(filler, wide.repeated(3));
+        for (bool asText : {true, false}) {
+            std::unique_ptr<TXmlGuardedReader> r = asText ? std::make_unique<TXmlGuardedReader>(document, false)
+                                                          : std::make_unique<TXmlGuardedReader>(document.toUtf8(), false);
+            ASSERT_TRUE(r->NextChild());
+            ASSERT_TRUE(r->NextChild());
+            EXPECT_EQ(r->ReadElementText(false), filler);
+            ASSERT_TRUE(r->NextChild());
+            EXPECT_EQ(r->ReadElementText(false), wide.repeated(3)) << asText;
+            ASSERT_TRUE(r->NextChild());
+            EXPECT_EQ(r->Attribute(u"v"), wide.repeated(3)) << asText;
+            r->ReadToEnd();
+            EXPECT_FALSE(r->HasError()) << r->ErrorText().toStdString();
+        }
+    }
+    // A text is read as it is, whatever encoding its declaration names.
+    TXmlGuardedReader declared(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"utf-16\"?><r>é</r>"), false);
+    ASSERT_TRUE(declared.NextChild());
+    EXPECT_EQ(declared.ReadElementText(false), QString::fromUtf8("é"));
+    // The end of the document is still the end: a cut-off document is an error.
+    TXmlGuardedReader cut(QByteArray("<r><a>").append(QByteArray(200 * 1024, 'x')), false);
+    cut.ReadToEnd();
+    EXPECT_TRUE(cut.HasError());
+    EXPECT_TRUE(cut.ErrorText().startsWith(QStringLiteral("Premature end of document."))) << cut.ErrorText().toStdString();
 }
 
 TEST(RateSourceAddressesTest, BuiltInOverriddenAndRefused)

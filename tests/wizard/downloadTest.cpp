@@ -9,6 +9,7 @@
 #include "tests/support/zvQtPrinters.h"
 #include "tests/wizard/rateDocuments.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -79,6 +80,7 @@ TEST_F(DownloadTest, RecordedDocumentsOfEverySourceGiveRates)
     ASSERT_EQ(otp.OTP.size(), 1u);
     EXPECT_EQ(otp.OTP[0]->Code, QStringLiteral("EUR"));
     EXPECT_FALSE(otp.RatesCurrent);
+    EXPECT_EQ(otp.RateDateText, QStringLiteral("2019.12.02 05:56"));
 
     // ECB history asks for the forint and the chosen codes over the period.
     server.Serve("GET", "/service/data/EXR/D.HUF+USD.EUR.SP00.A", TStandInAnswer::Ok(SdmxAnswer(), "text/xml"));
@@ -173,6 +175,78 @@ TEST_F(DownloadTest, OtpRowsWithoutTheChosenPricesGiveTheNoRatesWarning)
     const TZorvantDownloadResult r = FetchCurrentRates(options);
     EXPECT_EQ(r.Errors, QStringList{ZorvantNoRatesText()});
     EXPECT_EQ(Messages, QStringList{QStringLiteral("W:") + ZorvantNoRatesText()});
+}
+
+// Today's OTP file with the EUR row's cheque buy price as given.
+QByteArray OtpTodayWithCheque(const char *chequeBuy)
+{
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    return S("Név;Érvényesség;Egység;Közép;Valuta vételi;Valuta eladási;Csekk vételi;Csekk eladási;"
+             "Deviza vételi;Deviza eladási;Verzió\r\n"
+             "EUR;%1 05:56;1;400,00;390,00;410,00;%2;409,00;395,00;405,00;1\r\n")
+        .arg(day, QString::fromUtf8(chequeBuy))
+        .toUtf8();
+}
+
+TEST_F(DownloadTest, RefusedAnswersNameWhatWasWrong)
+{
+    const QString analysis = S("Hiba történt az árfolyamokat tartalmazó weboldal elemzése");
+    const QString service = S("Hiba történt az árfolyamokat tartalmazó webservice elérése közben.");
+    QString otpUrl;
+    GetOTPUrl(otpUrl);
+    const QByteArray otpPath = QUrl(otpUrl).path(QUrl::FullyEncoded).toUtf8();
+    const QString usd = QStringLiteral("<MNBCurrentExchangeRates><Day date=\"%1\"><Rate unit=\"1\" curr=\"USD\">%2</Rate>"
+                                       "</Day></MNBCurrentExchangeRates>");
+    QByteArray cp1250 = OtpTodayWithCheque("391,00");
+    cp1250.replace("\xC3\xA9", "\xE9");  // "é" in code page 1250
+    struct Case { const char *what; int source, rateType; QByteArray method, path, body; QString start, detail; };
+    const Case cases[] = {
+        {"OTP file in code page 1250", 1, 0, "GET", otpPath, cp1250, analysis,
+         S("A letöltött állomány nem érvényes UTF-8 kódolású szöveg.")},
+        {"OTP cheque price no number, cheque run", 1, 2, "GET", otpPath, OtpTodayWithCheque("n.a."), analysis,
+         S("Az OTP árfolyamtábla 1. sorában (EUR) a(z) 'n.a.' ár nem érvényes szám.")},
+        {"OTP cheque price below 0, cheque run", 1, 2, "GET", otpPath, OtpTodayWithCheque("-1,00"), analysis,
+         S("Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-1,00' ár negatív.")},
+        {"central bank rate in exponent notation", 0, 0, "POST", "/arfolyamok.asmx",
+         MnbAnswer(usd.arg(QStringLiteral("2026-01-05"), QStringLiteral("1e2"))), service, S("A(z) USD árfolyama ('1e2')")},
+        {"central bank day on the zero date", 0, 0, "POST", "/arfolyamok.asmx",
+         MnbAnswer(usd.arg(QStringLiteral("1899-12-30"), QStringLiteral("330,50"))), service,
+         QStringLiteral("1899-12-30")},
+    };
+    for (const Case &c : cases) {
+        server.Serve(c.method, c.path, TStandInAnswer::Ok(c.body, "text/plain"));
+        options.Source = c.source;
+        options.RateType = c.rateType;
+        const TZorvantDownloadResult r = FetchCurrentRates(options);
+        ASSERT_EQ(r.Errors.size(), 1) << c.what;
+        EXPECT_TRUE(r.Errors[0].startsWith(c.start)) << c.what << ": " << r.Errors[0].toStdString();
+        EXPECT_TRUE(r.Errors[0].contains(c.detail)) << c.what << ": " << r.Errors[0].toStdString();
+        EXPECT_TRUE(r.OTP.empty() && (!r.Objects || r.Objects->ListCount() == 0)) << c.what;
+    }
+
+    // A cell the run does not store is no error: a transfer-rate run reads the same file.
+    server.Serve("GET", otpPath, TStandInAnswer::Ok(OtpTodayWithCheque("n.a."), "text/csv"));
+    options.Source = 1;
+    options.RateType = 0;
+    const TZorvantDownloadResult transfer = FetchCurrentRates(options);
+    EXPECT_EQ(transfer.Errors, QStringList());
+    ASSERT_EQ(transfer.OTP.size(), 1u);
+    EXPECT_DOUBLE_EQ(transfer.OTP[0]->CurrencySale, 405.0);
+    EXPECT_TRUE(transfer.RatesCurrent);
+}
+
+TEST_F(DownloadTest, TheEcbHistoryOpenErrorNamesTheAddress)
+{
+    server.Serve("GET", "/service/data/EXR/D.HUF+USD.EUR.SP00.A", TStandInAnswer::WithStatus(404, "No results found."));
+    options.Source = 8;
+    options.Currencies = {QStringLiteral("USD")};
+    options.FromDateText = QStringLiteral("2026.01.05");
+    options.ToDateText = QStringLiteral("2026.01.06");
+    const TZorvantDownloadResult r = FetchHistoryRates(options);
+    const QString address = ECBHistoryUrl(QStringLiteral("HUF+USD"), QStringLiteral("2026-01-05"), QStringLiteral("2026-01-06"));
+    ASSERT_EQ(r.Errors.size(), 1);
+    EXPECT_TRUE(r.Errors[0].startsWith(S("Hiba történt a weboldal megnyitása közben:\r\n\r\n") + address + "\r\n\r\n"))
+        << r.Errors[0].toStdString();
 }
 
 TEST(DownloadRules, DotDateAndWorkFile)

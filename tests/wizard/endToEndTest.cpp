@@ -341,34 +341,25 @@ TEST_F(ProgramRunTest, FaultsEndOnTheErrorPageAndLoseNothing)
     EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
 }
 
-TEST_F(ProgramRunTest, HostileDownloadedCodesAreStoredLiterallyOrRefused)
+TEST_F(ProgramRunTest, HostileDownloadedCodesAreRefused)
 {
     ServeSources(server, MnbCurrentFixture);
     QString errors;
     ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
     const QStringList before = Rows();
-    // The history step stores every code of the answer: a code the table cannot hold is refused.
-    for (const char *code : {"EUR' OR '1'='1", "X');DELETE FROM ARFOLYAM;--"}) {
+    // The history step stores every code of the answer: a code that is not three
+    // capital letters refuses the whole answer before anything is stored.
+    for (const char *code : {"EUR' OR '1'='1", "X');DELETE FROM ARFOLYAM;--", "O'K"}) {
         const QString inner = QStringLiteral("<MNBExchangeRates><Day date=\"2026-09-17\"><Rate unit=\"1\" curr=\"%1\">"
                                              "2,00</Rate><Rate unit=\"1\" curr=\"EUR\">360,00</Rate></Day>"
                                              "</MNBExchangeRates>").arg(QString::fromUtf8(code).toHtmlEscaped());
         server.Serve("POST", MnbPath, TStandInAnswer::Ok(MnbAnswer(inner, QStringLiteral("GetExchangeRates")), "text/xml"));
         EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 1) << code;
         EXPECT_TRUE(errors.startsWith(QStringLiteral("[Hibaüzenet sorszáma: 1]\n"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("'%1' nem érvényes devizakód").arg(QString::fromUtf8(code))))
+            << errors.toStdString();
         EXPECT_EQ(Rows(), before) << code;
     }
-    // One that fits is stored as it is (no cross row: the day has no euro rate).
-    server.Serve("POST", MnbPath,
-                 TStandInAnswer::Ok(MnbAnswer(QStringLiteral("<MNBExchangeRates><Day date=\"2026-09-17\"><Rate unit=\"1\" "
-                                                             "curr=\"O'K\">2,00</Rate></Day></MNBExchangeRates>"),
-                                              QStringLiteral("GetExchangeRates")),
-                                    "text/xml"));
-    EXPECT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 0) << errors.toStdString();
-    QStringList after = before;
-    after << QStringLiteral("2026-09-17 MNB HUF O'K 0.500000 0.500000 0.500000")
-          << QStringLiteral("2026-09-17 MNB O'K HUF 2.000000 2.000000 2.000000");
-    after.sort();
-    EXPECT_EQ(Rows(), after);
 }
 
 TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
@@ -494,6 +485,85 @@ TEST_F(InteractiveRunTest, StoresExactlyTheTickedCurrencies)
                                    QStringLiteral("2026-09-18 MNB EUR HUF 363.470000"),
                                    QStringLiteral("2026-09-18 MNB HUF USD 0.003159"),
                                    QStringLiteral("2026-09-18 MNB USD HUF 316.530000")}));
+}
+
+} // namespace
+
+namespace {
+
+// Today's OTP file with the EUR row as given after its code (validity, unit, seven prices, version).
+QByteArray OtpTodayWithEur(const QString &rest)
+{
+    QByteArray file = OtpToday();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    file.replace(QStringLiteral("EUR;%1 05:56;1;400,00;390,00;410,00;391,00;409,00;395,00;405,00;1").arg(day).toUtf8(),
+                 QStringLiteral("EUR;%1").arg(rest.arg(day)).toUtf8());
+    return file;
+}
+
+TEST_F(ProgramRunTest, AnswersWithValuesThatCannotBeRatesStoreNothing)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QString errors;
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
+    const QStringList before = Rows();
+    const QString analysis = S("Hiba történt az árfolyamokat tartalmazó weboldal elemzése");
+    const QString service = S("Hiba történt az árfolyamokat tartalmazó webservice elérése közben.");
+    auto mnbDay = [](const QString &date, const QString &usd) {
+        return MnbAnswer(QStringLiteral("<MNBExchangeRates><Day date=\"%1\"><Rate unit=\"1\" curr=\"EUR\">360,00</Rate>"
+                                        "<Rate unit=\"1\" curr=\"USD\">%2</Rate></Day></MNBExchangeRates>").arg(date, usd),
+                         QStringLiteral("GetExchangeRates"));
+    };
+    QByteArray cut = OtpToday();
+    cut.truncate(cut.lastIndexOf("325,00;1") + 5);  // the USD row cut inside its last price
+    struct Case { const char *what; QString bank; bool history; QByteArray method, path, body; QString entry, detail; };
+    const Case cases[] = {
+        {"OTP: a negative middle", "OTP", false, "GET", OtpPathToday().toUtf8(),
+         OtpTodayWithEur(QStringLiteral("%1 05:56;1;-1,00;390,00;410,00;391,00;409,00;395,00;405,00;1")), analysis,
+         S("Az OTP árfolyamtábla 1. sorában (EUR) a(z) '-1,00' ár negatív.")},
+        {"OTP: a negative unit", "OTP", false, "GET", OtpPathToday().toUtf8(),
+         OtpTodayWithEur(QStringLiteral("%1 05:56;-1;400,00;390,00;410,00;391,00;409,00;395,00;405,00;1")), analysis,
+         S("Az OTP árfolyamtábla 1. sorában (EUR) az egység ('-1') nem 1 és 10000 közötti egész szám.")},
+        {"OTP: cut inside a row", "OTP", false, "GET", OtpPathToday().toUtf8(), cut, analysis,
+         S("Az OTP árfolyamtábla 2. sora csonka")},
+        {"central bank history: a code in lower case", "MNB", true, "POST", MnbPath,
+         MnbAnswer(QStringLiteral("<MNBExchangeRates><Day date=\"2026-09-17\"><Rate unit=\"1\" curr=\"usd\">320,00</Rate>"
+                                  "</Day></MNBExchangeRates>"), QStringLiteral("GetExchangeRates")),
+         service, S("'usd' nem érvényes devizakód")},
+        {"central bank history: a rate in exponent notation", "MNB", true, "POST", MnbPath,
+         mnbDay(QStringLiteral("2026-09-17"), QStringLiteral("1e-320")), service, S("A(z) USD árfolyama ('1e-320')")},
+        {"central bank history: the zero date", "MNB", true, "POST", MnbPath,
+         mnbDay(QStringLiteral("1899-12-30"), QStringLiteral("320,00")), service, S("1899-12-30")},
+    };
+    for (const Case &c : cases) {
+        ServeSources(server, MnbCurrentFixture);
+        server.Serve(c.method, c.path, TStandInAnswer::Ok(c.body, "text/xml"));
+        EXPECT_EQ(Run(Arguments(c.bank, c.history), errors), 1) << c.what;
+        EXPECT_TRUE(errors.startsWith(QStringLiteral("[Hibaüzenet sorszáma: 1]\n") + c.entry))
+            << c.what << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.detail)) << c.what << ": " << errors.toStdString();
+        EXPECT_EQ(Rows(), before) << c.what;
+        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
+    }
+}
+
+TEST_F(ProgramRunTest, AnOtpFileOfAnotherDayIsNoSuccess)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QString errors;
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
+    const QStringList before = Rows();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy.MM.dd"));
+    server.Serve("GET", OtpPathToday().toUtf8(),
+                 TStandInAnswer::Ok(QString::fromUtf8(OtpToday()).replace(today, yesterday).toUtf8(), "text/csv"));
+    EXPECT_EQ(Run(Arguments(QStringLiteral("OTP"), false), errors), 1);
+    EXPECT_TRUE(errors.startsWith(S("[Hibaüzenet sorszáma: 1]\nAz árfolyamok nem kerültek tárolásra")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(S("A letöltött árfolyamok dátuma: ") + yesterday + QStringLiteral(" 05:56")))
+        << errors.toStdString();
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
 }
 
 } // namespace
