@@ -1,5 +1,7 @@
 #include "platform/net/netWebClient.h"
 
+#include "platform/rtl/rtlStopRequest.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -124,6 +126,8 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
                                  const THttpHeaders &headers)
 {
     fLastResponse = TWebResponse();
+    if (StopRequested())
+        throw EWebError(QString::fromUtf8(StopRequestedText));
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     // Only web addresses: a downloaded or configured text never opens a local file.
@@ -210,11 +214,18 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
         for (const QSslError &e : errors)
             tlsErrors << e.errorString();
     });
+    if (TStopNotifier *stop = StopNotifier())
+        QObject::connect(stop, &TStopNotifier::Requested, &loop, [&] { reply->abort(); });
     if (fTimeoutMs > 0)
         timer.start(fTimeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    // A stop request breaks the transfer off; the loop also ends early when the
+    // application quits, and an unfinished answer is never taken for a whole one.
+    const bool stopped = StopRequested() || !reply->isFinished();
+    if (!reply->isFinished())
+        reply->abort();
 
     TWebResponse response;
     response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -225,6 +236,8 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
     fLastResponse = response;
 
     const QNetworkReply::NetworkError error = reply->error();
+    if (stopped)
+        throw EWebError(QString::fromUtf8(StopRequestedText), response.StatusCode);
     if (tooLarge)
         throw EWebError(QStringLiteral("The answer is larger than %1 bytes.").arg(fMaxAnswerSize), response.StatusCode);
     if (timedOut)
