@@ -449,7 +449,8 @@ TEST_F(ProgramRunTest, SignalsStopASilentRunPromptlyAndNothingIsHalfStored)
     const auto historyRows = [this] {
         return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ARFOLYAM WHERE DAT < '2025-04-01'"));
     };
-    // An insert spins in the server: only a cancelled statement ends it in time.
+    // An insert that spins in the server: a long spin ends in time only when the statement is
+    // cancelled; a short one on every row makes storing a history take seconds.
     const auto spinningInsert = [](const char *condition, int loops) {
         return QStringLiteral("CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INT = 0; "
                               "BEGIN IF (%1) THEN WHILE (I < %2) DO I = I + 1; END")
