@@ -7,6 +7,7 @@
 #include "platform/ini/iniFile.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStopRequest.h"
 #include "wizard/ZorvantParams.h"
 #include "wizard/ZorvantSources.h"
 #include "wizard/ZorvantStartup.h"
@@ -440,7 +441,8 @@ int TZorvantMainForm::ExitCode() const
 
 void TZorvantMainForm::ShowPage(int page)
 {
-    if (page < 0 || page >= Notebook->count())
+    // After a stop request no page, and so no step, follows: the program ends.
+    if (page < 0 || page >= Notebook->count() || StopRequested())
         return;
     Notebook->setCurrentIndex(page);
 }

@@ -144,6 +144,9 @@ bool TReviewTickStore::Save(int source, const QList<TReviewRow> &rows)
     };
     try {
         TIniFile ini(fIniFileName);
+        // The new text is built in memory and replaces the file in one write, so a
+        // process ended half-way never leaves the section erased or half written.
+        ini.BeginUpdate();
         ini.EraseSection(section);
         for (const TReviewRow &row : rows) {
             try {
@@ -153,8 +156,10 @@ bool TReviewTickStore::Save(int source, const QList<TReviewRow> &rows)
                 note(e);
             }
         }
+        ini.UpdateFile();
     } catch (const std::exception &e) {
-        note(e);
+        // Nothing was stored: that is the failure to report.
+        failure = ExceptionMessage(e);
     }
     if (failure.isEmpty())
         return true;

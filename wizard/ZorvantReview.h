@@ -80,9 +80,10 @@ public:
 
     // Every row's tick from the source's section, by caption; a code without a key is not ticked.
     void Restore(int source, QList<TReviewRow> &rows) const;
-    // Erases the source's section and writes every row's tick. A refused code or
-    // a file that cannot be written never stops the run: the rest is stored and
-    // the first failure is reported once. False when something was not stored.
+    // Erases the source's section and writes every row's tick, replacing the file
+    // once. A refused code or a file that cannot be written never stops the run:
+    // the rest is stored (or the file stays as it was) and one failure is reported,
+    // the write's when there is one. False when something was not stored.
     bool Save(int source, const QList<TReviewRow> &rows);
 
 private:

@@ -4,6 +4,7 @@
 #include "database/qzDatabase.h"
 #include "database/qzDatasetObjs.h"
 #include "database/qzQuery.h"
+#include "platform/rtl/rtlStopRequest.h"
 #include "platform/rtl/rtlStrings.h"
 #include "rates/WorkdayCalendar.h"
 #include "wizard/ZorvantDbSteps.h"
@@ -242,6 +243,8 @@ QList<TZorvantRow> ZorvantRateRows(TDateTime day, const QString &bank, const QSt
 
 bool TZorvantRunRows::Write(const TZorvantRow &row, TDateTime rateDate, bool testExists)
 {
+    // A stop request ends the step between rows: each row is replaced whole or not at all.
+    CheckStopRequest();
     const QString key = QString::number(DateOf(row.Day), 'f', 0) + QLatin1Char('\x1f') + row.Bank +
                         QLatin1Char('\x1f') + row.Code + QLatin1Char('\x1f') + row.Counter;
     const auto written = fWritten.constFind(key);

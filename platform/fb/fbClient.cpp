@@ -4,12 +4,14 @@
 #include "platform/rtl/rtlCodePage1250.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStopRequest.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <firebird/Interface.h>
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -231,6 +233,36 @@ struct TFbAttachment::Impl
     TCharSet charSet{QStringLiteral("NONE"), 0};
     std::vector<TFbTransaction *> transactions;
     std::vector<TFbStatement *> statements;
+    // A stop request breaks off the call in progress (a lock wait, a long statement).
+    std::unique_ptr<TStopHook> stopHook;
+    std::atomic<bool> cancelSent{false};
+
+    void WatchStopRequest()
+    {
+        stopHook = std::make_unique<TStopHook>([this] {
+            TStatus st;
+            try {
+                att->cancelOperation(&st, fb_cancel_raise);
+            } catch (const FbException &) {
+                // Nothing in progress: the next call runs.
+            }
+            cancelSent = true;
+        });
+    }
+
+    // A cancel that reached the server as its call ended would fail the next call
+    // (the clean-up after the stop): it is dropped before new work starts.
+    void DropLateCancel()
+    {
+        if (!cancelSent.exchange(false) || !att)
+            return;
+        TStatus st;
+        try {
+            att->cancelOperation(&st, fb_cancel_disable);
+            att->cancelOperation(&st, fb_cancel_enable);
+        } catch (const FbException &) {
+        }
+    }
 
     QByteArray Encode(const QString &text) const { return EncodeText(text, charSet.id); }
 
@@ -340,6 +372,7 @@ TFbAttachment::~TFbAttachment()
     try {
         Detach();
     } catch (...) {
+        d->stopHook.reset();
         if (d->att) {
             d->att->release();
             d->att = nullptr;
@@ -446,9 +479,13 @@ IAttachment *OpenDatabase(const TAttachParams &p, TXpb &dpb, bool create)
                           : provider->attachDatabase(&st, p.database.constData(), dpb.Length(), dpb.Buffer());
         });
         provider->release();
+        ReinstallStopSignalHandlers();
         return att;
     } catch (...) {
         provider->release();
+        // The client library puts its own SIGINT and SIGTERM handlers in place at its
+        // first attach, also a failed one; the program's are put back.
+        ReinstallStopSignalHandlers();
         throw;
     }
 }
@@ -463,6 +500,7 @@ void TFbAttachment::Attach(const QStringList &params)
     const TAttachParams p = BuildDpb(params, dpb);
     d->att = OpenDatabase(p, dpb, false);
     d->charSet = p.charSet;
+    d->WatchStopRequest();
 }
 
 void TFbAttachment::CreateDatabase(const QStringList &params, const QString &defaultCharacterSet)
@@ -490,8 +528,10 @@ void TFbAttachment::EndAll(bool commit)
 
 void TFbAttachment::Detach()
 {
+    d->stopHook.reset();
     if (!d->att)
         return;
+    d->DropLateCancel();
     EndAll(true);
     TStatus st;
     Guard([&] { d->att->detach(&st); });
@@ -502,6 +542,7 @@ void TFbAttachment::DropDatabase()
 {
     if (!d->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
+    d->stopHook.reset();
     EndAll(false);
     TStatus st;
     Guard([&] { d->att->dropDatabase(&st); });
@@ -554,6 +595,7 @@ void TFbTransaction::Start()
 {
     if (!d->owner || !d->owner->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
+    d->owner->DropLateCancel();
     if (d->tra) {
         ExecuteImmediate(QStringLiteral("SAVEPOINT ZV_SP%1").arg(fNesting + 1));
         ++fNesting;

@@ -231,6 +231,8 @@ TIniFile::~TIniFile() = default;
 
 const TIniFile::TContent &TIniFile::Content() const
 {
+    if (fCache && fPending)
+        return *fCache;
     const TFileStamp stamp = StampOf(fFileName);
     if (fCache && fCache->stamp == stamp)
         return *fCache;
@@ -248,6 +250,11 @@ const TIniFile::TContent &TIniFile::Content() const
 
 void TIniFile::Save(const TContent &content)
 {
+    if (fCollecting) {
+        fCache = std::make_unique<TContent>(content);
+        fPending = true;
+        return;
+    }
     const QString text = JoinListText(content.lines, QStringLiteral("\r\n"));
     const QByteArray bytes = EncodeIniText(text, content.encoding);
 
@@ -260,9 +267,11 @@ void TIniFile::Save(const TContent &content)
         permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                       | QFileDevice::ReadOther;
 
+    // The buffer is flushed before the commit: a failure there (a full disk) would
+    // otherwise go unnoticed and a cut text replace the file.
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
+        || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw Exception(QStringLiteral("Unable to write to %1. %2").arg(fFileName, reason));
@@ -420,4 +429,23 @@ void TIniFile::EraseSection(const QString &section)
         Save(content);
 }
 
-void TIniFile::UpdateFile() {}
+void TIniFile::BeginUpdate()
+{
+    fCollecting = true;
+}
+
+void TIniFile::UpdateFile()
+{
+    const bool pending = fPending;
+    fCollecting = false;
+    fPending = false;
+    if (!pending)
+        return;
+    try {
+        Save(*fCache);
+    } catch (...) {
+        // Reads see the file as it is again.
+        fCache.reset();
+        throw;
+    }
+}

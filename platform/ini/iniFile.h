@@ -11,7 +11,9 @@
 //   (bad UTF-8 or UTF-16, NUL characters) raises an Exception naming the file
 //   on every read or write, and is never taken as a file without settings;
 // - every write goes to the file at once (a temporary file in the same folder,
-//   then a rename), lines end with CR LF, the other lines stay as they were.
+//   then a rename), lines end with CR LF, the other lines stay as they were;
+//   between BeginUpdate and UpdateFile the writes are collected and the file is
+//   replaced once.
 // A section, key or value that would break the line structure is refused with
 // an Exception. Reads see changes made by other programs (the file is read
 // again when its size or time stamp changed).
@@ -64,7 +66,13 @@ public:
     void DeleteKey(const QString &section, const QString &ident);
     // Removes every section of that name with all its lines.
     void EraseSection(const QString &section);
-    // Writes are immediate; kept for callers that flush.
+
+    // Collects the writes from here on: they change the text in memory only (reads
+    // see them) until UpdateFile. Changes not written when the object is freed are lost.
+    void BeginUpdate();
+    // Writes the collected changes with one temporary file and one rename, and ends
+    // collecting; a failed write raises and leaves the file as it was. Without
+    // BeginUpdate writes are immediate and this does nothing.
     void UpdateFile();
 
 private:
@@ -74,5 +82,7 @@ private:
 
     QString fFileName;
     bool fOwnerOnly = false;
+    bool fCollecting = false;
+    bool fPending = false; // collected changes not written yet
     mutable std::unique_ptr<TContent> fCache;
 };

@@ -1,6 +1,7 @@
 #include "platform/net/netWebClient.h"
 
 #include "platform/rtl/rtlResStrings.h"
+#include "platform/rtl/rtlStopRequest.h"
 
 #include <QEventLoop>
 #include <QIODevice>
@@ -156,6 +157,8 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
                                  const THttpHeaders &headers)
 {
     fLastResponse = TWebResponse();
+    if (StopRequested())
+        throw EWebError(QString::fromUtf8(StopRequestedText));
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     // Only web addresses: a downloaded or configured text never opens a local file.
@@ -271,6 +274,8 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
         for (const QSslError &e : errors)
             tlsErrors << e.errorString();
     });
+    if (TStopNotifier *stop = StopNotifier())
+        QObject::connect(stop, &TStopNotifier::Requested, &loop, [&] { reply->abort(); });
     restart();
     if (fTotalTimeoutMs > 0)
         total.start(fTotalTimeoutMs);
@@ -278,6 +283,12 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     idle.stop();
     total.stop();
+    // A stop request breaks the transfer off; the loop also ends early when the
+    // application quits, and an unfinished answer is never taken for a whole one
+    // (an unreadable answer ends the loop early on purpose).
+    const bool stopped = StopRequested() || (!reply->isFinished() && unreadable.isEmpty());
+    if (!reply->isFinished())
+        reply->abort();
 
     TWebResponse response;
     response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -297,6 +308,8 @@ TWebResponse TWebClient::Execute(const QByteArray &method, const QString &url, c
     fLastResponse = response;
 
     const QNetworkReply::NetworkError error = reply->error();
+    if (stopped)
+        throw EWebError(QString::fromUtf8(StopRequestedText), response.StatusCode);
     if (tooLarge)
         throw EWebError(ResStringFmt(rsWebAnswerTooLarge, {QString::number(fMaxAnswerSize)}), response.StatusCode);
     if (timedOut)

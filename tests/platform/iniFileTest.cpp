@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFolders.h"
+#include "tests/foundation/zvTestFiles.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -31,6 +32,12 @@ protected:
     {
         QFile f(Path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    ino_t Inode(const char *name = "t.ini") const
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(Path(name)).constData(), &st) == 0 ? st.st_ino : 0;
     }
 };
 
@@ -266,6 +273,50 @@ TEST_F(IniFileTest, OwnerOnlyFiles)
     plain.SetOwnerOnly(true);
     plain.WriteString("A", "K", "w");
     EXPECT_EQ(mode("open.ini"), 0600);  // tightened once it holds secrets
+}
+
+TEST_F(IniFileTest, CollectedWritesReplaceTheFileOnce)
+{
+    const QByteArray original = "[A]\r\nK=1\r\n\r\n[B]\r\nX=2\r\n";
+    Put(original);
+    Put(original, "direct.ini");
+    const ino_t inode = Inode();
+    TIniFile direct(Path("direct.ini"));
+    TIniFile collected(Path());
+    collected.BeginUpdate();
+    for (TIniFile *ini : {&direct, &collected}) {
+        ini->EraseSection("A");
+        ini->WriteString("A", "K", "3");
+        ini->WriteString("B", "Y", "4");
+        ini->DeleteKey("B", "X");
+    }
+    // Reads see the collected changes; the file is untouched until UpdateFile.
+    EXPECT_EQ(collected.ReadString("A", "K", "-"), QStringLiteral("3"));
+    EXPECT_EQ(Bytes(), original);
+    EXPECT_EQ(Inode(), inode);
+    collected.UpdateFile();
+    EXPECT_EQ(Bytes(), Bytes("direct.ini"));
+    EXPECT_NE(Inode(), inode);
+    // Afterwards writes are immediate again.
+    collected.WriteString("C", "Z", "5");
+    EXPECT_TRUE(Bytes().endsWith("[C]\r\nZ=5\r\n"));
+}
+
+TEST_F(IniFileTest, AWriteThatDoesNotFitLeavesTheFileAsItWas)
+{
+    const QByteArray original = "[A]\r\nK=1\r\n";
+    Put(original);
+    TIniFile ini(Path());
+    {
+        TFileSizeLimit full(8);
+        EXPECT_THROW(ini.WriteString("A", "K", "22"), Exception);
+        ini.BeginUpdate();
+        ini.WriteString("A", "K", "333");
+        EXPECT_THROW(ini.UpdateFile(), Exception);
+    }
+    EXPECT_EQ(Bytes(), original);
+    EXPECT_EQ(ini.ReadString("A", "K", "-"), QStringLiteral("1"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.ini")});
 }
 
 TEST_F(IniFileTest, UnwritableFolderRaises)

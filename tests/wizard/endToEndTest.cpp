@@ -33,8 +33,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -377,6 +381,164 @@ TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
                                                  "FROM ARFOLYAM GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
               QStringList{QStringLiteral("0")});
     EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+}
+
+// A run sent a signal once `ready` holds: its exit code, standard error, and the
+// milliseconds from the signal to its end.
+struct TStoppedRun
+{
+    int Code = -1;
+    QString Errors;
+    qint64 Ms = -1;
+};
+
+TStoppedRun StopZorvant(QProcess &process, int signal, const std::function<bool()> &ready)
+{
+    TStoppedRun run;
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready()) {
+        if (process.waitForFinished(20) || waited.elapsed() > 30000) {
+            ADD_FAILURE() << "the run ended or took too long before the signal";
+            return run;
+        }
+    }
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    run.Code = FinishZorvant(process, run.Errors, 15000);
+    run.Ms = stopping.elapsed();
+    return run;
+}
+
+// The line a stopped run ends with.
+QString StopLine(const char *signal)
+{
+    return QStringLiteral("zorvant: a futás a %1 jelzésre leállt").arg(QString::fromLatin1(signal));
+}
+
+// "day bank code counter" of a row of Rows().
+QString RowKey(const QString &row)
+{
+    return row.section(QLatin1Char(' '), 0, 3);
+}
+
+TEST_F(ProgramRunTest, SignalsStopASilentRunPromptlyAndNothingIsHalfStored)
+{
+    ServeSources(server, MnbCurrentFixture);
+    QString errors;
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
+    const QStringList stored = Rows();
+    // The stored rates get other prices, so a row shows whether the next run replaced it.
+    database->Execute({QStringLiteral("UPDATE ARFOLYAM SET ELAD = 1, VESZ = 1, KOZEP = 1 WHERE BANK = 'MNB'")});
+    const QStringList old = Rows();
+    const auto statementRunning = [this] {
+        return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                  "MON$SQL_TEXT STARTING WITH 'INSERT INTO ARFOLYAM'")) !=
+               QStringList{QStringLiteral("0")};
+    };
+    const auto historyRows = [this] {
+        return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ARFOLYAM WHERE DAT < '2025-04-01'"));
+    };
+    // An insert that spins in the server: a long spin ends in time only when the statement is
+    // cancelled; a short one on every row makes storing a history take seconds.
+    const auto spinningInsert = [](const char *condition, int loops) {
+        return QStringLiteral("CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INT = 0; "
+                              "BEGIN IF (%1) THEN WHILE (I < %2) DO I = I + 1; END")
+            .arg(QString::fromLatin1(condition))
+            .arg(loops);
+    };
+    int requests = 0; // the stand-in's requests before the run
+    struct Case
+    {
+        const char *what;
+        int signal;
+        const char *signalName;
+        bool history;
+        QString trigger;
+        std::function<void()> serve;
+        std::function<bool()> ready;
+    } cases[] = {
+        {"the download waiting for an answer", SIGTERM, "SIGTERM", false, QString(),
+         [this] { server.Serve("POST", MnbPath, TStandInAnswer{200, {}, {}, {}, TStandInAction::Silent}); },
+         [&] { return server.RequestCount() > requests; }},
+        {"a storing statement running", SIGINT, "SIGINT", false, spinningInsert("NEW.DKOD = 'USD'", 100000000),
+         [this] { ServeSources(server, MnbCurrentFixture); }, statementRunning},
+        {"storing the rows of a history", SIGHUP, "SIGHUP", true, spinningInsert("1 = 1", 15000),
+         [this] {
+             ServeSources(server, QStringLiteral("rates/mnb/"
+                                                 "GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml"));
+         },
+         [&] { return historyRows() != QStringList{QStringLiteral("0")}; }},
+    };
+    for (const Case &c : cases) {
+        database->Execute({c.trigger.isEmpty() ? spinningInsert("1 = 0", 0) : c.trigger});
+        c.serve();
+        requests = server.RequestCount();
+        QProcess process;
+        StartZorvant(process, dir.path(), Arguments(QStringLiteral("MNB"), c.history));
+        const TStoppedRun run = StopZorvant(process, c.signal, c.ready);
+        EXPECT_EQ(run.Code, 128 + c.signal) << c.what << ": " << run.Errors.toStdString();
+        // The stop is the run's only message.
+        EXPECT_TRUE(run.Errors.startsWith(StopLine(c.signalName))) << c.what << ": " << run.Errors.toStdString();
+        EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1) << c.what << ": " << run.Errors.toStdString();
+        EXPECT_LT(run.Ms, 3000) << c.what;
+        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
+        // Every rate is there with its old or its new prices; the one being stored kept its old ones.
+        const QStringList after = Rows();
+        QStringList keys;
+        for (const QString &row : after) {
+            keys << RowKey(row);
+            if (!row.startsWith(QStringLiteral("2025-03"))) {
+                EXPECT_TRUE(old.contains(row) || stored.contains(row)) << c.what << ": " << row.toStdString();
+            }
+        }
+        for (const QString &row : old)
+            EXPECT_TRUE(keys.contains(RowKey(row))) << c.what << ": lost " << row.toStdString();
+        EXPECT_TRUE(after.contains(QStringLiteral("2026-09-18 MNB USD HUF 1.000000 1.000000 1.000000"))) << c.what;
+    }
+
+    // The history stopped half-way is part of the whole history, each row once.
+    database->Execute({spinningInsert("1 = 0", 0)});
+    const QStringList partial = Rows();
+    EXPECT_LT(partial.size(), old.size() + 5 * 95);
+    ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 0) << errors.toStdString();
+    const QStringList whole = Rows();
+    for (const QString &row : partial) {
+        if (row.startsWith(QStringLiteral("2025-03"))) {
+            EXPECT_TRUE(whole.contains(row)) << row.toStdString();
+        }
+    }
+}
+
+TEST_F(ProgramRunTest, SigtermEndsTheWizardWaitingOnItsFirstPage)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess display;
+    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1024x768x24")});
+    QByteArray number;
+    while (!number.contains('\n') && display.waitForReadyRead(10000))
+        number += display.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb did not start";
+
+    QProcess process;
+    QProcessEnvironment env = ZorvantRunEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    process.setProcessEnvironment(env);
+    process.start(dir.filePath(QStringLiteral("zorvant")), {QStringLiteral("/d") + database->FilePath()});
+    QElapsedTimer started;
+    started.start();
+    const TStoppedRun run = StopZorvant(process, SIGTERM, [&] { return started.elapsed() > 2000; });
+    EXPECT_EQ(run.Code, 128 + SIGTERM) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(StopLine("SIGTERM"))) << run.Errors.toStdString();
+    EXPECT_LT(run.Ms, 3000);
+    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
+    display.terminate();
+    display.waitForFinished(5000);
 }
 
 } // namespace

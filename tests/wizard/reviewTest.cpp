@@ -6,6 +6,12 @@
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/zvQtPrinters.h"
 
+#include <QDir>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -117,6 +123,102 @@ TEST_F(ReviewTickTest, AFileThatCannotBeWrittenIsReportedOnceAndDoesNotRaise)
         EXPECT_FALSE(saved) << c.label;
         EXPECT_EQ(Reports.size(), 1) << c.label;
     }
+}
+
+namespace {
+// The renames onto one file of a folder, seen through inotify. The files created
+// are watched too: they come between two renames, which the queue would merge.
+class TRenameWatch
+{
+public:
+    TRenameWatch(const QString &folder, const QString &name) : fFd(inotify_init1(IN_NONBLOCK)), fName(name.toUtf8())
+    {
+        EXPECT_GE(inotify_add_watch(fFd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    }
+    ~TRenameWatch() { ::close(fFd); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        ssize_t n;
+        while ((n = ::read(fFd, buffer, sizeof buffer)) > 0)
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len && fName == e->name)
+                    ++count;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count;
+    }
+
+private:
+    int fFd;
+    QByteArray fName;
+};
+
+int FileMode(const QString &fileName)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+} // namespace
+
+TEST_F(ReviewTickTest, SavingReplacesTheFileOnceWithTheSameText)
+{
+    // The text each file had after the per-key writes of earlier versions: the section
+    // erased where it stood and written again at the end, the encoding and mode kept.
+    struct Case {
+        const char *label;
+        int source;
+        QByteArray before;
+        QList<TReviewRow> rows;
+        QByteArray after;
+        int mode;
+    } cases[] = {
+        {"code page 1250, section in the middle", 1,
+         "[Proxy Settings]\r\nProxyServer=proxy.local\r\nProxyPort=8080\r\n\r\n"
+         "[Orsz\xE1gos Takar\xE9kP\xE9nzt\xE1r]\r\nEUR=1\r\nHUF=0\r\n\r\n"
+         "[CredentialCipher]\r\nKey=0123abcd\r\n[Web Addresses]\r\nOTPDownload=http://127.0.0.1:1\r\n",
+         Rows({{"EUR", false}, {"USD", true}, {"GBP", true}, {"CHF", false}}),
+         "[Proxy Settings]\r\nProxyServer=proxy.local\r\nProxyPort=8080\r\n\r\n"
+         "[CredentialCipher]\r\nKey=0123abcd\r\n[Web Addresses]\r\nOTPDownload=http://127.0.0.1:1\r\n"
+         "[Orsz\xE1gos Takar\xE9kP\xE9nzt\xE1r]\r\nEUR=0\r\nUSD=1\r\nGBP=1\r\nCHF=0\r\n",
+         0644},
+        {"UTF-8 with its mark, owner-only", 0,
+         "\xEF\xBB\xBF[Magyar Nemzeti Bank]\r\nUSD=1\r\nJPY=1\r\n[CredentialCipher]\r\nKey=\xC3\xA1rv\xC3\xADz\r\n",
+         Rows({{"EUR", true}, {"USD", false}, {"JPY", true}}),
+         "\xEF\xBB\xBF[CredentialCipher]\r\nKey=\xC3\xA1rv\xC3\xADz\r\n[Magyar Nemzeti Bank]\r\nEUR=1\r\nUSD=0\r\nJPY=1\r\n",
+         0600},
+    };
+    for (const Case &c : cases) {
+        WriteFileBytes(IniFile(), c.before);
+        ASSERT_EQ(::chmod(QFile::encodeName(IniFile()).constData(), mode_t(c.mode)), 0);
+        TRenameWatch renames(fDir.path(), QStringLiteral("zorvant.ini"));
+        EXPECT_TRUE(Store(IniFile()).Save(c.source, c.rows)) << c.label;
+        EXPECT_EQ(FileBytes(IniFile()), c.after) << c.label;
+        EXPECT_EQ(renames.Count(), 1) << c.label;
+        EXPECT_EQ(FileMode(IniFile()), c.mode) << c.label;
+        EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("zorvant.ini")}) << c.label;
+    }
+    EXPECT_TRUE(Reports.isEmpty()) << Reports.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReviewTickTest, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    const QByteArray before = "[Magyar Nemzeti Bank]\r\nEUR=1\r\nUSD=1\r\nGBP=0\r\nJPY=1\r\n"
+                              "[CredentialCipher]\r\nKey=0123abcd\r\n";
+    WriteFileBytes(IniFile(), before);
+    TReviewTickStore store = Store(IniFile());
+    bool saved = true;
+    {
+        // The new text is as long as the old one: the disk has room for less.
+        TFileSizeLimit full(rlim_t(before.size() - 1));
+        saved = store.Save(0, Rows({{"EUR", false}, {"USD", true}, {"GBP", true}, {"JPY", false}}));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Reports.size(), 1);
+    EXPECT_EQ(FileBytes(IniFile()), before);
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("zorvant.ini")});
 }
 
 TEST(ReviewRules, TicksAreKeptInInteractiveCurrentRunsOnly)

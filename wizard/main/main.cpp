@@ -4,10 +4,12 @@
 //
 // Without a display the program runs on Qt's offscreen platform. Exit codes:
 // 0 finished, 1 ended on the error page or a step failed with an error, 2 could
-// not start.
+// not start, 128 + the signal's number when SIGTERM, SIGINT or SIGHUP stopped it
+// (143, 130, 129).
 
 #include "platform/rtl/rtlFolders.h"
 #include "platform/rtl/rtlProgram.h"
+#include "platform/rtl/rtlStopRequest.h"
 #include "foundation/qzSecretSettings.h"
 #include "foundation/w32Utils.h"
 #include "foundation/ui/qzFoundationUiInit.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -70,6 +73,34 @@ void ReportStartError(const QString &message)
         QMessageBox::critical(nullptr, QString::fromLatin1(ZorvantApplicationTitle), message);
 }
 
+QString SignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QString::number(signal);
+    }
+}
+
+// The signals that ask the program to end stop the run: the step in progress breaks
+// off (a download, a database call, storing between two rows), no further step
+// starts, every connection ends normally, and main() returns StopExitCode().
+void InstallStopHandling()
+{
+    try {
+        InstallStopSignals(QStringLiteral("zorvant: a leállítás nem fejeződött be %1 másodperc alatt, "
+                                          "a program most kilép.")
+                               .arg(StopGraceMs / 1000));
+    } catch (const std::exception &e) {
+        PrintLine(QStringLiteral("zorvant: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 // The wizard form: created, shown, and the event loop runs until it closes.
 int RunWizard()
 {
@@ -84,9 +115,18 @@ int RunWizard()
         std::unique_ptr<IZorvantSteps> steps = CreateZorvantSteps();
         std::unique_ptr<TZorvantMainForm> form(
             TqzForm::create<TZorvantMainForm>(*steps, ProgramIniFileName()));
-        form->show();
-        form->SetEndOnErrorPage(GuiUnattended());
-        QApplication::exec();
+        // A stop closes the window and ends every event loop, message boxes' included;
+        // the step in progress breaks off on its own.
+        if (TStopNotifier *stop = StopNotifier())
+            QObject::connect(stop, &TStopNotifier::Requested, form.get(), [&form] {
+                form->close();
+                QCoreApplication::exit(StopExitCode());
+            });
+        if (!StopRequested()) {
+            form->show();
+            form->SetEndOnErrorPage(GuiUnattended());
+            QApplication::exec();
+        }
         code = form->ExitCode();
     }
     DoneFoundationUi();
@@ -97,6 +137,7 @@ int RunWizard()
 int main(int argc, char **argv)
 {
     CaptureCommandLine(argc, argv);
+    InstallStopHandling();
     ChooseOffscreenWithoutDisplay();
     ChooseRuntimeFolder();
     TGuiApplication app(argc, argv);
@@ -104,7 +145,7 @@ int main(int argc, char **argv)
 
     QString message;
     int code = RunZorvantStartup(message);
-    if (code == ZorvantExitFinished) {
+    if (code == ZorvantExitFinished && !StopRequested()) {
         try {
             code = RunWizard();
         } catch (const std::exception &e) {
@@ -112,9 +153,17 @@ int main(int argc, char **argv)
             ReportStartError(QString::fromUtf8(e.what()));
             code = ZorvantExitCouldNotStart;
         }
-    } else {
+    } else if (code != ZorvantExitFinished) {
         ReportStartError(message);
     }
+    if (StopRequested()) {
+        code = StopExitCode();
+        PrintLine(QStringLiteral("zorvant: a futás a %1 jelzésre leállt (kilépési kód: %2). A már tárolt árfolyamok "
+                                 "megmaradtak, félig tárolt árfolyam nincs.")
+                      .arg(SignalName(StopSignal()))
+                      .arg(code));
+    }
     DoneZorvantUnits();
+    DoneStopSignals();
     return code;
 }

@@ -1,0 +1,214 @@
+#include "platform/rtl/rtlStopRequest.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = int(sizeof kSignals / sizeof kSignals[0]);
+
+std::atomic<int> gSignal{0};        // the first request's signal
+std::atomic<bool> gHandled{false};  // the watcher has acted on it
+int gPipe[2] = {-1, -1};            // the handler writes, the watcher reads
+bool gInstalled = false;
+struct sigaction gPrevious[kSignalCount];
+std::unique_ptr<std::thread> gWatcher;
+TStopNotifier *gNotifier = nullptr;
+QByteArray gLastResortLine;
+std::atomic<int> gLastResortTicket{0}; // a new ticket disarms the one armed before
+
+std::mutex gHookMutex;
+std::map<int, std::function<void()>> gHooks;
+int gNextHook = 0;
+
+void Record(int signal) noexcept
+{
+    if (signal <= 0)
+        return;
+    int none = 0;
+    gSignal.compare_exchange_strong(none, signal);
+    if (gPipe[1] >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &byte, 1);
+    }
+}
+
+void OnSignal(int signal)
+{
+    const int savedErrno = errno;
+    Record(signal);
+    errno = savedErrno;
+}
+
+void InstallHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int s : kSignals)
+        sigaddset(&action.sa_mask, s);
+    for (int s : kSignals)
+        sigaction(s, &action, nullptr);
+}
+
+void RunHooks()
+{
+    const std::lock_guard<std::mutex> lock(gHookMutex);
+    for (auto &hook : gHooks) {
+        try {
+            hook.second();
+        } catch (...) {
+        }
+    }
+}
+
+// Ends the process when the clean end after the stop takes too long.
+void ArmLastResort(int exitCode)
+{
+    const QByteArray line = gLastResortLine;
+    const int ticket = ++gLastResortTicket;
+    std::thread([exitCode, line, ticket] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(StopGraceMs));
+        if (gLastResortTicket.load() != ticket)
+            return;
+        if (!line.isEmpty()) {
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+        }
+        ::_exit(exitCode);
+    }).detach();
+}
+
+void Watch()
+{
+    for (;;) {
+        unsigned char byte = 0;
+        const ssize_t n = ::read(gPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || byte == 0)
+            return;  // DoneStopSignals
+        if (gHandled.exchange(true))
+            continue;
+        const int signal = StopSignal();
+        ArmLastResort(StopExitCode());
+        RunHooks();
+        if (TStopNotifier *notifier = gNotifier)
+            QMetaObject::invokeMethod(
+                notifier, [notifier, signal] { emit notifier->Requested(signal); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+void InstallStopSignals(const QString &lastResortMessage)
+{
+    if (!gInstalled) {
+        if (::pipe2(gPipe, O_CLOEXEC) != 0)
+            throw Exception(QStringLiteral("Cannot create the stop request pipe"));
+        // The handler never blocks on a full pipe.
+        ::fcntl(gPipe[1], F_SETFL, ::fcntl(gPipe[1], F_GETFL) | O_NONBLOCK);
+        gNotifier = new TStopNotifier;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            gNotifier->moveToThread(app->thread());
+        for (int i = 0; i < kSignalCount; ++i)
+            sigaction(kSignals[i], nullptr, &gPrevious[i]);
+        gWatcher = std::make_unique<std::thread>(Watch);
+        gInstalled = true;
+    }
+    gLastResortLine = lastResortMessage.isEmpty() ? QByteArray() : lastResortMessage.toLocal8Bit() + '\n';
+    InstallHandlers();
+}
+
+void ReinstallStopSignalHandlers()
+{
+    if (gInstalled)
+        InstallHandlers();
+}
+
+void DoneStopSignals()
+{
+    if (!gInstalled)
+        return;
+    for (int i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &gPrevious[i], nullptr);
+    const unsigned char quit = 0;
+    while (::write(gPipe[1], &quit, 1) < 0 && errno == EINTR) {
+    }
+    gWatcher->join();
+    gWatcher.reset();
+    ++gLastResortTicket;
+    ::close(gPipe[0]);
+    ::close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
+    delete gNotifier;
+    gNotifier = nullptr;
+    gInstalled = false;
+}
+
+bool StopRequested() noexcept
+{
+    return gSignal.load() != 0;
+}
+
+int StopSignal() noexcept
+{
+    return gSignal.load();
+}
+
+int StopExitCode() noexcept
+{
+    return 128 + gSignal.load();
+}
+
+void RequestStop(int signal) noexcept
+{
+    Record(signal);
+}
+
+void ResetStopRequest()
+{
+    gSignal = 0;
+    gHandled = false;
+    ++gLastResortTicket;
+}
+
+void CheckStopRequest()
+{
+    if (StopRequested())
+        throw Exception(QString::fromUtf8(StopRequestedText));
+}
+
+TStopNotifier *StopNotifier()
+{
+    return gNotifier;
+}
+
+TStopHook::TStopHook(std::function<void()> onStop)
+{
+    const std::lock_guard<std::mutex> lock(gHookMutex);
+    fId = ++gNextHook;
+    gHooks.emplace(fId, std::move(onStop));
+}
+
+TStopHook::~TStopHook()
+{
+    const std::lock_guard<std::mutex> lock(gHookMutex);
+    gHooks.erase(fId);
+}
