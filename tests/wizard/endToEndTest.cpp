@@ -382,13 +382,18 @@ TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
     QList<QStringList> runs{Arguments(QStringLiteral("MNB"), false)};
     for (int i = 1; i < 10; ++i)
         runs << Arguments(i % 2 ? QStringLiteral("OTP") : QStringLiteral("MKB"), false);
-    // A business database need not carry a key on ARFOLYAM: the runs take turns either way.
+    // A business database need not carry a key on ARFOLYAM: the runs take turns either
+    // way. A slow insert of the OTP runs' first row widens the moment in which two
+    // runs' delete and insert of it could interleave.
     struct Case { const char *what; QStringList before; };
     const Case cases[] = {
         {"ARFOLYAM with its key", {}},
         {"ARFOLYAM without any key",
          {QStringLiteral("ALTER TABLE ARFOLYAM DROP CONSTRAINT PK_ARFOLYAM"),
-          QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK <> 'MNB' OR DAT <> '2026.08.05'")}},
+          QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK <> 'MNB' OR DAT <> '2026.08.05'"),
+          QStringLiteral("CREATE TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INTEGER = 0; BEGIN "
+                         "IF (NEW.BANK = 'OTP' AND NEW.DKOD = 'EUR' AND NEW.DKKOD = 'HUF') THEN "
+                         "WHILE (I < 8000000) DO I = I + 1; END")}},
     };
     for (const Case &c : cases) {
         if (!c.before.isEmpty())
