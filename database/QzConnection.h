@@ -151,8 +151,9 @@ public:
     // Inserts the LOCK row (tableId, rowId, this connection's lock user id) in a
     // write transaction of its own and keeps that transaction open, so another
     // connection's lock of the same row waits until this one ends. A wait longer
-    // than waitSeconds (whole seconds of the server's clock) raises EDatabaseError. The row is never committed: ending
-    // the lock, disconnecting, or the end of the attachment leaves nothing behind.
+    // than waitSeconds (whole seconds of the server's clock) raises EDatabaseError.
+    // The row is never committed: ending the lock, disconnecting, or the end of
+    // the attachment leaves nothing behind.
     void LockRecord(int tableId, qint64 rowId, int waitSeconds);
     // Ends the lock (rolls its transaction back); never raises.
     void UnlockRecord(int tableId, qint64 rowId);
