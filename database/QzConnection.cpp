@@ -251,6 +251,9 @@ void TqzConnection::createDbStructureInfo()
 void TqzConnection::SetConnected(bool value)
 {
     const bool wasConnected = Connected();
+    // Ended before anything else: the detach would commit their rows.
+    if (!value)
+        UnlockAllRecords();
     if (wasConnected && !value && !fdatabaseisCloned) {
         // Only a row this connection inserted is deleted: an id whose insert failed
         // may belong to another connection.
@@ -608,6 +611,53 @@ void TqzConnection::rollbackRetaining()
 {
     fTransaction->Rollback();
     popTransactionLogItem();
+}
+
+// ---- record locks ---------------------------------------------------------------------------
+
+void TqzConnection::LockRecord(int tableId, qint64 rowId, int waitSeconds)
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Not connected"));
+    if (HoldsRecordLock(tableId, rowId))
+        return;
+    TFbTransaction *transaction = CreateAndGetTransaction(false);
+    transaction->Options().Wait = true;
+    transaction->Options().LockTimeout = std::max(waitSeconds, 1);
+    try {
+        transaction->Start();
+        TFbStatement insert(fAttachment);
+        insert.SetSql(QStringLiteral("INSERT INTO LOCK (TABLEID, ROWID, USERID) VALUES (:TABLEID, :ROWID, :USERID)"));
+        insert.ParamByName(QStringLiteral("TABLEID"))->SetAsInteger(tableId);
+        insert.ParamByName(QStringLiteral("ROWID"))->SetAsLargeInt(rowId);
+        insert.ParamByName(QStringLiteral("USERID"))->SetAsInteger(fLockUserId);
+        insert.Execute(*transaction);
+    } catch (...) {
+        FreeTransaction(transaction);  // rolls back
+        throw;
+    }
+    fRecordLocks[{tableId, rowId}] = transaction;
+}
+
+void TqzConnection::UnlockRecord(int tableId, qint64 rowId)
+{
+    const auto it = fRecordLocks.find({tableId, rowId});
+    if (it == fRecordLocks.end())
+        return;
+    TFbTransaction *transaction = it->second;
+    fRecordLocks.erase(it);
+    try {
+        if (transaction->Active())
+            transaction->Rollback();
+    } catch (...) {
+    }
+    FreeTransaction(transaction);
+}
+
+void TqzConnection::UnlockAllRecords()
+{
+    while (!fRecordLocks.empty())
+        UnlockRecord(fRecordLocks.begin()->first.first, fRecordLocks.begin()->first.second);
 }
 
 // ---- transaction databases ------------------------------------------------------------------

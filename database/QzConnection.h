@@ -147,6 +147,18 @@ public:
     void IncreaseInteralCursorDepCount() { ++finternalReadTransactionDependencyCount; }
     void DecreaseInteralCursorDepCount();
 
+    // ---- record locks ----
+    // Inserts the LOCK row (tableId, rowId, this connection's lock user id) in a
+    // write transaction of its own and keeps that transaction open, so another
+    // connection's lock of the same row waits until this one ends. A wait longer
+    // than waitSeconds (whole seconds of the server's clock) raises EDatabaseError.
+    // The row is never committed: ending the lock, disconnecting, or the end of
+    // the attachment leaves nothing behind.
+    void LockRecord(int tableId, qint64 rowId, int waitSeconds);
+    // Ends the lock (rolls its transaction back); never raises.
+    void UnlockRecord(int tableId, qint64 rowId);
+    bool HoldsRecordLock(int tableId, qint64 rowId) const { return fRecordLocks.count({tableId, rowId}) > 0; }
+
     const QStringList &TransactionLogStack() const { return fTransactionLogStack; }
     QString getTransactionLogStackAsString() const;
     std::function<void(const QStringList &)> OnTransactionLogStackChange;
@@ -258,6 +270,7 @@ private:
     void AbandonConnect();
     void checkLogMarkerFiles();
     void ReleaseClients();
+    void UnlockAllRecords();
 
     std::unique_ptr<TsqlParser> fparser;
     std::unique_ptr<TqzDurationMeter> fdurationMeter;
@@ -292,6 +305,7 @@ private:
     TFbAttachment fAttachment;
     std::vector<std::unique_ptr<TFbTransaction>> fTransactions;
     TFbTransaction *fTransaction = nullptr;
+    std::map<std::pair<int, qint64>, TFbTransaction *> fRecordLocks;
     std::vector<TqzSQL *> fDataSets;
     int fDictionaryQueryCount = 0;
     bool fInDestructor = false;

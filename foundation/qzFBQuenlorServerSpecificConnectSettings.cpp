@@ -114,6 +114,9 @@ void TqzQuenlorDefaultFBServerSpecificConnectSettings::AdjustParamsBeforeConnect
     }
     if (ffbprior == nfb40)
         SetNameValue(iconnectionParams, QStringLiteral("IBAdvanced"), QStringLiteral("Config=WireCompression=false"));
+    // A server that takes the connection and never answers holds a run TimeOut seconds, not minutes.
+    if (Settings().TimeOut > 0)
+        SetNameValue(iconnectionParams, QStringLiteral("ConnectTimeout"), QString::number(Settings().TimeOut));
 }
 
 bool TqzQuenlorDefaultFBServerSpecificConnectSettings::ServerErrorHandling(const QString &)

@@ -2,7 +2,8 @@
 // The connect settings of the business system's databases: each connect picks
 // the Firebird generation from the year folder of the database path (with the
 // 2023 file-name rules), rewrites the name to "address/port:path" and puts that
-// generation's stored user and password into the parameters. A credential that
+// generation's stored user and password into the parameters, with the settings'
+// TimeOut as the connect timeout (seconds). A credential that
 // did not decipher to text raises before the connect, naming the setting to fill.
 
 #include "foundation/qzFBServerSpecificConnectSettings.h"

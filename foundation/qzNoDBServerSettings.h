@@ -47,7 +47,7 @@ public:
     TQuenlorFirebirdVersions FBPrior() const { return FFBPrior; }
     void SetFBPrior(TQuenlorFirebirdVersions v) { FFBPrior = v; }
 
-    int TimeOut = 10;
+    int TimeOut = 10;  // seconds a server may take to answer a connection (0: the client's default)
     int CONF_DBVERKOZOS = 1;
     bool FBClassicServer = false;  // read by the connection's user count
     bool FBTerminalServer = false;

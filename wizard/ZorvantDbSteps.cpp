@@ -37,6 +37,10 @@ void BindPrices(TqzSQL &q, double sell, double buy, double middle)
     q.ParamByName(QStringLiteral("KOZEP"))->SetAsFloat(ZorvantSqlNumber(middle));
 }
 
+// The LOCK row of the rate storing: no table's id (those are not negative), one row per database.
+constexpr int StoringLockTable = -1;
+constexpr qint64 StoringLockRow = 0;
+
 // Rows of a read-only query, each field read by the callback.
 template <typename Row>
 void ForEachRow(TqzDatabase &db, const QString &sql, Row row)
@@ -182,6 +186,27 @@ void EnsureBank(TqzDatabase &db, const QString &code, const QString &name)
         ZorvantInsertOnce(db, QStringLiteral("INSERT INTO VHELY (KOD, NEV) VALUES(:KOD, :NEV)"),
                           {{QStringLiteral("KOD"), TVariant::FromString(code)},
                            {QStringLiteral("NEV"), TVariant::FromString(name)}});
+}
+
+TZorvantStoringLock::TZorvantStoringLock(TqzDatabase &db, int waitSeconds) : fDb(db)
+{
+    try {
+        fDb.LockRecord(StoringLockTable, StoringLockRow, waitSeconds);
+    } catch (const EDatabaseError &e) {
+        const QString head = QStringLiteral("Az árfolyamok tárolása nem kezdődött el, az adatbázis nem változott.\r\n\r\n");
+        // The wait ended while another run held the row (it is never committed, so a
+        // clash on it is always such a wait).
+        if (ZorvantIsConcurrencyConflict(e) || e.ErrorCode() == 335544510)  // ... or lock time-out
+            throw Exception(head + QStringLiteral("Ugyanebbe az adatbázisba egy másik futás tárol árfolyamokat, és %1 "
+                                                  "másodperc alatt sem végzett. Próbálja meg később!")
+                                       .arg(waitSeconds));
+        throw Exception(head + QStringLiteral("A tárolás zárolása nem sikerült. Hibaüzenet: ") + e.Message());
+    }
+}
+
+TZorvantStoringLock::~TZorvantStoringLock()
+{
+    fDb.UnlockRecord(StoringLockTable, StoringLockRow);
 }
 
 double ZorvantSqlNumber(double value)

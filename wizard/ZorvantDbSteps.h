@@ -54,6 +54,25 @@ void ZorvantRetryOnConflict(const std::function<void()> &attempt);
 // inserted the same key meanwhile, that row is taken as this one.
 void ZorvantInsertOnce(TqzDatabase &db, const QString &sql, const QList<QPair<QString, TVariant>> &params = {});
 
+// Storing steps against one database take turns: each holds this lock (a row of
+// LOCK in a transaction of its own, never committed) from its first statement to
+// its last commit, so no delete and insert of one rate row interleave with
+// another run's, whether or not ARFOLYAM has a key. A run that does not get the
+// lock within the wait raises an error with a Hungarian text and changes nothing.
+// Released when the object goes, on disconnect, and when the attachment ends.
+class TZorvantStoringLock
+{
+public:
+    static constexpr int DefaultWaitSeconds = 600;
+    explicit TZorvantStoringLock(TqzDatabase &db, int waitSeconds = DefaultWaitSeconds);
+    ~TZorvantStoringLock();
+    TZorvantStoringLock(const TZorvantStoringLock &) = delete;
+    TZorvantStoringLock &operator=(const TZorvantStoringLock &) = delete;
+
+private:
+    TqzDatabase &fDb;
+};
+
 // A number as the rate statements carry it: the value of its shortest general
 // text with up to 15 significant digits (385.2, 1, 0.0025974).
 double ZorvantSqlNumber(double value);

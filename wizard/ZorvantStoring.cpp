@@ -106,6 +106,8 @@ bool UsableListCode(const QString &code)
 template <typename Body>
 void RunStoringStep(TqzDatabase &db, const TZorvantStoreStepLine &stepLine, Body body)
 {
+    // Runs storing into one database take turns, up to the last commit.
+    const TZorvantStoringLock turn(db);
     try {
         body();
     } catch (...) {

@@ -12,17 +12,33 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstring>
+#include <langinfo.h>
+#include <strings.h>
 #include <vector>
 
 using namespace Firebird;
 
 namespace {
 
+// The client library converts file names between UTF-8 and the C library's
+// character set (LC_CTYPE). With a UTF-8 one every file name converts, whatever
+// the user's locale; Qt applications switch to one the same way.
+IMaster *StartClient()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || (strcasecmp(codeset, "UTF-8") != 0 && strcasecmp(codeset, "utf8") != 0)) {
+        if (!setlocale(LC_CTYPE, "C.UTF-8"))
+            setlocale(LC_CTYPE, "C.utf8");
+    }
+    return fb_get_master_interface();
+}
+
 IMaster *Master()
 {
-    static IMaster *master = fb_get_master_interface();
+    static IMaster *master = StartClient();
     return master;
 }
 
@@ -402,6 +418,7 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
     QString database, server, port, user, password, role, charSet, openMode;
     QStringList advanced;
     int dialect = 3;
+    int connectTimeout = 0;
     for (const QString &item : params) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -426,6 +443,8 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
             dialect = StrToIntDef(Trim(value), 0);
         else if (SameText(name, QStringLiteral("OpenMode")))
             openMode = Trim(value);
+        else if (SameText(name, QStringLiteral("ConnectTimeout")))
+            connectTimeout = StrToIntDef(Trim(value), -1);
         else if (SameText(name, QStringLiteral("IBAdvanced")))
             advanced += value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
@@ -441,6 +460,11 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
         result.charSet = CharSetByName(charSet);
     if (dialect != 1 && dialect != 3)
         throw EDatabaseError(QStringLiteral("Unsupported SQL dialect %1").arg(dialect));
+    if (connectTimeout < 0)
+        throw EDatabaseError(QStringLiteral("Invalid connect timeout: a whole number of seconds is expected"));
+
+    // Every text of the block is UTF-8, the file name included, whatever the locale.
+    dpb.Tag(isc_dpb_utf8_filename);
 
     if (!user.isEmpty())
         dpb.Str(isc_dpb_user_name, user.toUtf8());
@@ -451,6 +475,9 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
     if (!charSet.isEmpty())
         dpb.Str(isc_dpb_lc_ctype, result.charSet.name.toLatin1());
     dpb.Int(isc_dpb_sql_dialect, dialect);
+    // Bounds the wait for a server that accepts the connection and never answers.
+    if (connectTimeout > 0)
+        dpb.Int(isc_dpb_connect_timeout, connectTimeout);
     for (const QString &a : std::as_const(advanced)) {
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const QString name = Trim(eq < 0 ? a : a.left(eq));
@@ -459,8 +486,7 @@ TAttachParams BuildDpb(const QStringList &params, TXpb &dpb)
         else
             throw EDatabaseError(QStringLiteral("Unsupported advanced connection parameter \"%1\"").arg(name));
     }
-    // File names reach the server in the attachment's character set.
-    result.database = EncodeText(database, result.charSet.id);
+    result.database = database.toUtf8();
     return result;
 }
 
@@ -616,6 +642,8 @@ void TFbTransaction::Start()
         break;
     }
     tpb.Tag(fOptions.Wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (fOptions.Wait && fOptions.LockTimeout > 0)
+        tpb.Int(isc_tpb_lock_timeout, fOptions.LockTimeout);
     TStatus st;
     d->tra = Guard([&] { return d->owner->att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
     fNesting = 0;

@@ -26,6 +26,7 @@ struct TFbTransactionOptions
     TFbIsolation Isolation = TFbIsolation::ReadCommitted;  // read committed with record versions
     bool ReadOnly = false;
     bool Wait = false;  // lock resolution: no wait unless asked
+    int LockTimeout = 0;  // with Wait: seconds before a lock wait fails; 0 waits without a limit
 };
 
 // One attachment to one database.
@@ -41,9 +42,11 @@ public:
     // Attaches (never creates) with a name=value list: Database ("host/port:path"
     // or a local path), User_Name, Password, CharacterSet, SQLDialect (3 when
     // missing), RoleName, IBAdvanced (";"-separated items; "Config=..." goes to the
-    // server as a configuration item). Server and Port, when given, are put before
-    // a Database without a host. Other names are ignored, except OpenMode, which
-    // must be "Open" when present.
+    // server as a configuration item), ConnectTimeout (seconds the server may take
+    // to answer the connection; the client's own default when missing or 0).
+    // Server and Port, when given, are put before a Database without a host. Other
+    // names are ignored, except OpenMode, which must be "Open" when present. The
+    // file name and the other texts go to the server in UTF-8.
     void Attach(const QStringList &params);
     // Closes every open cursor, commits every active transaction of this
     // attachment, then detaches. Does nothing when not attached.

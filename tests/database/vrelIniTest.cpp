@@ -150,11 +150,11 @@ TEST_F(VrelIniTest, EachGenerationGetsItsOwnCredentials)
         QStringList params;
     } cases[] = {
         {"C:\\Ceg\\2022\\DB.FDB", "127.0.0.1/3050:C:\\Ceg\\2022\\DB.FDB",
-         {"User_Name=LOCALUSR", "Password=localpw"}},
+         {"User_Name=LOCALUSR", "Password=localpw", "ConnectTimeout=10"}},
         // printf %s "$(printf %s pass-forty-long-enough | sha256sum | cut -c1-64)QevoMurk_" | sha256sum
         {":C:\\Ceg\\2024\\DB.FDB", "127.0.0.1/3055:C:\\Ceg\\2024\\DB.FDB",
          {"User_Name=USER40", "Password=9e5f6bc9aef82da73b42b43a804f6f0e9eba19fe9e87891c9147eb0c7b93fb26",
-          "IBAdvanced=Config=WireCompression=false"}},
+          "IBAdvanced=Config=WireCompression=false", "ConnectTimeout=10"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(connect->GetdatabaseNameBeforeConnect(QString::fromLatin1(c.database)), QString::fromLatin1(c.rewritten));

@@ -149,17 +149,18 @@ TEST_F(ConnectSettingsTest, ParametersForBothGenerations)
     QStringList params = given;
     hooks.AdjustParamsBeforeConnect(params);
     EXPECT_EQ(params, QStringList({"User_Name=SYSDBA25", "Password=pw25", "CharacterSet=WIN1250",
-                                   "Database=10.0.0.5/3050:/srv/QUENLOR.WIN/ceg/db.fdb"}));
+                                   "Database=10.0.0.5/3050:/srv/QUENLOR.WIN/ceg/db.fdb", "ConnectTimeout=10"}));
 
     hooks.GetdatabaseNameBeforeConnect("srv:D:\\2024\\DB.FDB");
     params = given;
     hooks.AdjustParamsBeforeConnect(params);
     EXPECT_EQ(params, QStringList({"User_Name=QUEN40", QStringLiteral("Password=") + DerivedPw40, "CharacterSet=WIN1250",
                                    "Database=10.0.0.5/3050:/srv/QUENLOR.WIN/ceg/db.fdb",
-                                   "IBAdvanced=Config=WireCompression=false"}));
+                                   "IBAdvanced=Config=WireCompression=false", "ConnectTimeout=10"}));
 
-    // Only ASCII letters are upper-cased; an empty list gains the lines.
+    // Only ASCII letters are upper-cased; an empty list gains the lines; no timeout line with TimeOut 0.
     settings.SetUsernamefb40(QStringLiteral("árpád"));
+    settings.TimeOut = 0;
     params.clear();
     hooks.AdjustParamsBeforeConnect(params);
     EXPECT_EQ(params, QStringList({QStringLiteral("User_Name=áRPáD"), QStringLiteral("Password=") + DerivedPw40,

@@ -476,6 +476,36 @@ TEST_F(FbClient, DisconnectClosesCursorsAndCommitsOpenTransactions)
     Exec(QStringLiteral("DELETE FROM VHELY WHERE KOD = 'DISC'"));
 }
 
+// Waiting for another attachment's lock (one attachment's own would be a deadlock at once).
+TEST_F(FbClient, AWaitingLockEndsAfterItsTimeout)
+{
+    TFbAttachment other;
+    other.Attach(db->ConnectionParams());
+    TFbTransaction a(*att), b(other);
+    b.Options().Wait = true;
+    b.Options().LockTimeout = 2;
+    a.Start();
+    b.Start();
+    TFbStatement upd(*att), waiting(other);
+    upd.SetSql(QStringLiteral("UPDATE LOCKEVENT SET EVENTCOUNTER = EVENTCOUNTER + 1"));
+    waiting.SetSql(upd.Sql());
+    upd.Execute(a);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        waiting.Execute(b);
+        FAIL() << "no lock time-out";
+    } catch (const EDatabaseError &e) {
+        // A record's lock wait that times out is reported as a deadlock.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("deadlock"))) << e.Message().toStdString();
+        EXPECT_EQ(e.SqlCode(), -913);
+    }
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_LT(timer.elapsed(), 5000);
+    b.Rollback();
+    a.Rollback();
+}
+
 TEST_F(FbClient, AttachParameters)
 {
     // A user of the fixture, attaching with a Server and Port given apart from the path.
@@ -523,6 +553,50 @@ TEST_F(FbClient, AttachParameters)
     missing.replaceInStrings(QStringLiteral("fbclient.fdb"), QStringLiteral("missing.fdb"));
     EXPECT_THROW(bad.Attach(missing), EDatabaseError);
     EXPECT_FALSE(QFile::exists(QString(db->FilePath()).replace(QStringLiteral("fbclient.fdb"), QStringLiteral("missing.fdb"))));
+}
+
+// A server that takes the connection and never answers is given up after the
+// connect timeout, not after the client's default of minutes.
+TEST_F(FbClient, ConnectTimeoutBoundsASilentServer)
+{
+    TNeverAnsweringServer silent;
+    QStringList params = db->ConnectionParams();
+    params.replaceInStrings(QRegularExpression(QStringLiteral("^Database=.*")),
+                            QStringLiteral("Database=127.0.0.1/%1:%2").arg(silent.Port()).arg(db->FilePath()));
+    params << QStringLiteral("ConnectTimeout=1");
+    QElapsedTimer timer;
+    timer.start();
+    TFbAttachment never;
+    EXPECT_THROW(never.Attach(params), EDatabaseError);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(never.Connected());
+    params.last() = QStringLiteral("ConnectTimeout=soon");
+    EXPECT_THROW(never.Attach(params), EDatabaseError);
+}
+
+// Folder names in any letters: the file name reaches the server in UTF-8 whatever
+// the attachment's character set (Hungarian letters, and one outside code page 1250).
+TEST(FbClientPaths, DatabaseUnderAFolderWithAccentedLetters)
+{
+    ZV_REQUIRE_FIREBIRD();
+    const QString folder = QStringLiteral("árvíztűrő tükörfúrógép ñ");
+    TFbTestDatabase accented(QStringLiteral("zorvant"), 2022, folder);  // created, and dropped at the end
+    ASSERT_TRUE(accented.FilePath().contains(folder));
+    TFbAttachment cp1250;
+    cp1250.Attach(accented.ConnectionParams(QStringLiteral("WIN1250")));
+    cp1250.Detach();
+    TFbAttachment utf8;
+    utf8.Attach(accented.ConnectionParams(QStringLiteral("UTF8")));
+    TFbTransaction tr(utf8);
+    tr.Options().ReadOnly = true;
+    tr.Start();
+    TFbStatement q(utf8);
+    q.SetSql(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"));
+    q.Open(tr);
+    EXPECT_EQ(q.Fields()[0]->AsString(), accented.FilePath());
+    q.Close();
+    tr.Commit();
+    utf8.Detach();
 }
 
 // Each request the caller makes is one exchange with the server and nothing more:

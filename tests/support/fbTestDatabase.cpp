@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <stdexcept>
 
 TFbTestServer TFbTestServer::FromEnvironment()
 {
@@ -26,7 +32,8 @@ QString TFbTestServer::SkipMessage()
                           "scripts/firebird-test-server.sh env-file names.");
 }
 
-TFbTestDatabase::TFbTestDatabase(const QString &name, int year) : fServer(TFbTestServer::FromEnvironment())
+TFbTestDatabase::TFbTestDatabase(const QString &name, int year, const QString &folder)
+    : fServer(TFbTestServer::FromEnvironment())
 {
     if (!fServer.Available())
         throw Exception(TFbTestServer::SkipMessage());
@@ -37,7 +44,8 @@ TFbTestDatabase::TFbTestDatabase(const QString &name, int year) : fServer(TFbTes
     dir.setAutoRemove(false);
     fFolder = dir.path();
     QFile::setPermissions(fFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString yearFolder = fFolder + QStringLiteral("/") + QString::number(year);
+    const QString yearFolder =
+        fFolder + QStringLiteral("/") + (folder.isEmpty() ? QString() : folder + QStringLiteral("/")) + QString::number(year);
     QDir().mkpath(yearFolder);
     fFilePath = yearFolder + QStringLiteral("/") + name + QStringLiteral(".fdb");
 
@@ -97,6 +105,27 @@ void TFbTestDatabase::CreateUser(const QString &name, const QString &password)
 {
     CreateServerUser(ConnectionParams(), name, password);
     fUsers << name;
+}
+
+TNeverAnsweringServer::TNeverAnsweringServer()
+{
+    fSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fSocket < 0 || ::bind(fSocket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(fSocket, 16) != 0 || ::getsockname(fSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (fSocket >= 0)
+            ::close(fSocket);
+        throw std::runtime_error("cannot listen on a loopback port");
+    }
+    fPort = ntohs(address.sin_port);
+}
+
+TNeverAnsweringServer::~TNeverAnsweringServer()
+{
+    ::close(fSocket);
 }
 
 void ExecuteStatements(const QStringList &connectionParams, const QStringList &statements)

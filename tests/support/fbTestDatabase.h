@@ -23,12 +23,13 @@ struct TFbTestServer
 };
 
 // A new database with DEFAULT CHARACTER SET WIN1250 in a private folder of its own
-// ("<work folder>/fbtest-XXXXXX/<year>/<name>.fdb"); dropped and its folder
-// removed when the object goes.
+// ("<work folder>/fbtest-XXXXXX/[<folder>/]<year>/<name>.fdb"); dropped and its
+// folder removed when the object goes.
 class TFbTestDatabase
 {
 public:
-    explicit TFbTestDatabase(const QString &name = QStringLiteral("test"), int year = 2026);
+    explicit TFbTestDatabase(const QString &name = QStringLiteral("test"), int year = 2026,
+                             const QString &folder = QString());
     ~TFbTestDatabase();
     TFbTestDatabase(const TFbTestDatabase &) = delete;
     TFbTestDatabase &operator=(const TFbTestDatabase &) = delete;
@@ -53,6 +54,22 @@ private:
     QString fFolder;
     QString fFilePath;
     QStringList fUsers;
+};
+
+// A loopback port that takes connections and never answers them (the kernel
+// completes the handshake; nothing reads or writes).
+class TNeverAnsweringServer
+{
+public:
+    TNeverAnsweringServer();
+    ~TNeverAnsweringServer();
+    TNeverAnsweringServer(const TNeverAnsweringServer &) = delete;
+    TNeverAnsweringServer &operator=(const TNeverAnsweringServer &) = delete;
+    quint16 Port() const { return fPort; }
+
+private:
+    int fSocket = -1;
+    quint16 fPort = 0;
 };
 
 // Runs statements one by one on the database of the connection parameters, each committed.

@@ -79,7 +79,7 @@ protected:
         EnsureCoreApplication();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(CopyZorvantProgram(dir.path()));
-        database = std::make_unique<TFbTestDatabase>(QStringLiteral("e2e"), Year());
+        database = std::make_unique<TFbTestDatabase>(QStringLiteral("e2e"), Year(), Folder());
         database->LoadBusinessTables(true);
         database->Execute({QStringLiteral("UPDATE CNFKOZOS SET KONYVDEV = 'EUR'"),
                            QStringLiteral("DELETE FROM VHELY WHERE KOD <> 'K&H'")});
@@ -96,6 +96,8 @@ protected:
                            Base() + "\r\nOTPDownload=" + Base() + "\r\n");
     }
     virtual int Year() const { return 2026; }
+    // The folder above the year folder, when the database has one.
+    virtual QString Folder() const { return QString(); }
     QByteArray Base() const { return server.BaseUrl().toUtf8(); }
 
     void WriteVrelIni(const QString &password)
@@ -173,10 +175,12 @@ protected:
     const QString seedRow = QStringLiteral("2026-08-05 MNB EUR HUF 391.250000 391.250000 391.250000");
 };
 
+// The firm's folder is named in Hungarian.
 class EndToEndTest : public ProgramRunTest, public ::testing::WithParamInterface<int>
 {
 protected:
     int Year() const override { return GetParam(); }
+    QString Folder() const override { return QStringLiteral("árvíztűrő tükörfúrógép"); }
 };
 
 // The sources' documents: the recorded ones of the central bank and the ECB's daily
@@ -373,14 +377,32 @@ TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
     QList<QStringList> runs{Arguments(QStringLiteral("MNB"), false)};
     for (int i = 1; i < 10; ++i)
         runs << Arguments(i % 2 ? QStringLiteral("OTP") : QStringLiteral("MKB"), false);
-    for (const auto &[code, errors] : RunAtOnce(runs)) {
-        EXPECT_EQ(code, 0) << errors.toStdString();
+    // A business database need not carry a key on ARFOLYAM: the runs take turns either
+    // way. A slow insert of the OTP runs' first row widens the moment in which two
+    // runs' delete and insert of it could interleave.
+    struct Case { const char *what; QStringList before; };
+    const Case cases[] = {
+        {"ARFOLYAM with its key", {}},
+        {"ARFOLYAM without any key",
+         {QStringLiteral("ALTER TABLE ARFOLYAM DROP CONSTRAINT PK_ARFOLYAM"),
+          QStringLiteral("DELETE FROM ARFOLYAM WHERE BANK <> 'MNB' OR DAT <> '2026.08.05'"),
+          QStringLiteral("CREATE TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INTEGER = 0; BEGIN "
+                         "IF (NEW.BANK = 'OTP' AND NEW.DKOD = 'EUR' AND NEW.DKKOD = 'HUF') THEN "
+                         "WHILE (I < 8000000) DO I = I + 1; END")}},
+    };
+    for (const Case &c : cases) {
+        if (!c.before.isEmpty())
+            database->Execute(c.before);
+        for (const auto &[code, errors] : RunAtOnce(runs)) {
+            EXPECT_EQ(code, 0) << c.what << ": " << errors.toStdString();
+        }
+        EXPECT_EQ(Rows().size(), 1 + 7 + 4 + 7) << c.what;
+        EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM (SELECT CAST(DAT AS DATE) D, BANK, DKOD, DKKOD "
+                                                     "FROM ARFOLYAM GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
+                  QStringList{QStringLiteral("0")})
+            << c.what;
+        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
     }
-    EXPECT_EQ(Rows().size(), 1 + 7 + 4 + 7);
-    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM (SELECT CAST(DAT AS DATE) D, BANK, DKOD, DKKOD "
-                                                 "FROM ARFOLYAM GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
-              QStringList{QStringLiteral("0")});
-    EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
 }
 
 // A run sent a signal once `ready` holds: its exit code, standard error, and the

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +55,30 @@ protected:
         o.Reversed = true;
         o.Today = D(2026, 8, 10);
         return o;
+    }
+    // A second connection to the test database, as another run's.
+    std::unique_ptr<TTestDatabase> OtherRun()
+    {
+        auto run = std::make_unique<TTestDatabase>();
+        InitThroughHooks(*run, *database, *settings);
+        run->SetConnected(true);
+        return run;
+    }
+    // Whether another run gets the storing lock within a second.
+    bool StoringLockFree()
+    {
+        const auto run = OtherRun();
+        try {
+            TZorvantStoringLock lock(*run, 1);
+            return true;
+        } catch (const Exception &) {
+            return false;
+        }
+    }
+    QStringList Locks()
+    {
+        return ReadRows(*database, QStringLiteral("SELECT (SELECT COUNT(*) FROM LOCKUSER) || ' ' || "
+                                                  "(SELECT COUNT(*) FROM LOCK) FROM RDB$DATABASE"));
     }
     const QString seedRow = QStringLiteral("2026-08-05 MNB EUR HUF 391.250000 391.250000 391.250000");
 };
@@ -205,6 +233,8 @@ TEST_F(StoringTest, AFailingRowEndsTheStepAndKeepsEarlierRowsAndItsOldRow)
                                    QStringLiteral("2026-08-10 MNB EUR HUF 400.000000 400.000000 400.000000"),
                                    QStringLiteral("2026-08-10 MNB GBP HUF 500.000000 500.000000 500.000000"),
                                    QStringLiteral("2026-08-10 MNB USD HUF 320.000000 320.000000 320.000000")}));
+    // The step's turn ended with it.
+    EXPECT_TRUE(StoringLockFree());
 }
 
 TEST(StoringRules, DatingWorkListAndRows)
@@ -273,28 +303,128 @@ TEST_F(StoringTest, RunsAtTheSameTimeAllFinishWithoutDuplicates)
     objects.AddCurrency(Rate("GBP", D(2026, 8, 10), 450, 450, 450));
     const QList<TZorvantRate> rates = ZorvantObjectRates(&objects);
     constexpr int kRuns = 10;
-    std::vector<std::string> failures(kRuns);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kRuns; ++i)
-        threads.emplace_back([&, i] {
-            try {
-                TTestDatabase run;
-                InitThroughHooks(run, *database, *settings);
-                run.SetConnected(true);
-                StoreCurrentRates(run, Options(true), rates);
-                run.SetConnected(false);
-            } catch (const std::exception &e) {
-                const auto *d = dynamic_cast<const EDatabaseError *>(&e);
-                failures[i] = ExceptionMessage(e).toStdString() +
-                              (d ? " (" + std::to_string(d->SqlCode()) + ", " + std::to_string(d->ErrorCode()) + ")" : "");
-            }
-        });
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::string &f : failures)
-        EXPECT_EQ(f, std::string());
-    EXPECT_EQ(Rows().size(), 1 + 3 + 2 + 2);  // the seed row; EUR, GBP, USD; their cross and reversed rows
-    EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM LOCKUSER")), QStringList{"0"});
+    // Without a key nothing stops a second row of the same day, bank and pair: the runs
+    // must take turns. A slow insert of the first row widens the moment in which two
+    // runs' delete and insert of it could interleave.
+    struct Case { const char *what; QStringList before; };
+    const Case cases[] = {
+        {"ARFOLYAM with its key", {}},
+        {"ARFOLYAM without any key",
+         {QStringLiteral("ALTER TABLE ARFOLYAM DROP CONSTRAINT PK_ARFOLYAM"),
+          QStringLiteral("DELETE FROM ARFOLYAM WHERE DAT = '2026.08.10'"),
+          QStringLiteral("CREATE TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INTEGER = 0; BEGIN "
+                         "IF (NEW.DKOD = 'EUR') THEN WHILE (I < 1000000) DO I = I + 1; END")}},
+    };
+    for (const Case &c : cases) {
+        if (!c.before.isEmpty())
+            database->Execute(c.before);
+        std::vector<std::string> failures(kRuns);
+        std::latch connected(kRuns);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kRuns; ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    TTestDatabase run;
+                    InitThroughHooks(run, *database, *settings);
+                    try {
+                        run.SetConnected(true);
+                    } catch (...) {
+                        connected.count_down();
+                        throw;
+                    }
+                    connected.arrive_and_wait();  // all store at the same moment
+                    StoreCurrentRates(run, Options(true), rates);
+                    run.SetConnected(false);
+                } catch (const std::exception &e) {
+                    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+                    failures[i] = ExceptionMessage(e).toStdString() +
+                                  (d ? " (" + std::to_string(d->SqlCode()) + ", " + std::to_string(d->ErrorCode()) + ")" : "");
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (const std::string &f : failures)
+            EXPECT_EQ(f, std::string()) << c.what;
+        // The seed row; EUR, GBP, USD; their cross and reversed rows; each once.
+        EXPECT_EQ(Rows().size(), 1 + 3 + 2 + 2) << c.what;
+        EXPECT_EQ(ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM (SELECT DAT, BANK, DKOD, DKKOD FROM ARFOLYAM "
+                                                     "GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")),
+                  QStringList{"0"})
+            << c.what;
+        EXPECT_EQ(Locks(), QStringList{"0 0"}) << c.what;
+    }
+}
+
+// A run that finds another one storing waits for its turn; one that cannot get it
+// within the wait ends with an error entry and changes nothing.
+TEST_F(StoringTest, StoringStepsTakeTurnsAndLeaveNoLockBehind)
+{
+    TCurrencyObjectList objects;
+    objects.AddCurrency(Rate("USD", D(2026, 8, 10), 320, 320, 320));
+    const QList<TZorvantRate> rates = ZorvantObjectRates(&objects);
+    const QStringList before = Rows();
+    auto held = std::make_unique<TZorvantStoringLock>(db);
+    const auto other = OtherRun();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        TZorvantStoringLock second(*other, 2);
+        FAIL() << "a held lock was taken again";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Az árfolyamok tárolása nem kezdődött el, az adatbázis nem változott.\r\n\r\n"
+                                              "Ugyanebbe az adatbázisba egy másik futás tárol árfolyamokat, és 2 másodperc "
+                                              "alatt sem végzett. Próbálja meg később!"));
+    }
+    EXPECT_GE(timer.elapsed(), 900);
+
+    std::string failure;
+    std::thread waiting([&] {
+        try {
+            StoreCurrentRates(*other, Options(true), rates);
+        } catch (const std::exception &e) {
+            failure = ExceptionMessage(e).toStdString();
+        }
+    });
+    QThread::msleep(1500);
+    EXPECT_EQ(Rows(), before);
+    held.reset();
+    waiting.join();
+    EXPECT_EQ(failure, std::string());
+    EXPECT_TRUE(Rows().contains(QStringLiteral("2026-08-10 MNB USD HUF 320.000000 320.000000 320.000000")));
+
+    // A disconnect ends a lock still held.
+    held = std::make_unique<TZorvantStoringLock>(db);
+    EXPECT_FALSE(StoringLockFree());
+    db.SetConnected(false);
+    EXPECT_TRUE(StoringLockFree());
+    held.reset();
+    other->SetConnected(false);
+    EXPECT_EQ(Locks(), QStringList{"0 0"});
+}
+
+// A server that takes the connection and never answers: the connection error
+// entry after the settings' TimeOut, not after minutes.
+TEST_F(StoringTest, AServerThatNeverAnswersEndsTheConnectAfterTheTimeOut)
+{
+    TNeverAnsweringServer silent;
+    settings->TimeOut = 1;
+    settings->SetFb25port(QString::number(silent.Port()));
+    TqzDatabase run;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ZorvantConnect(run, QStringLiteral("dbhost"), database->FilePath(), QStringLiteral("user"),
+                                QStringLiteral("pw"),
+                                [this]() -> std::unique_ptr<TqzDbServerSpecificConnectSettings> {
+                                    return std::make_unique<TqzQuenlorDefaultFBServerSpecificConnectSettings>(
+                                        settings.get(), 2026);
+                                },
+                                error));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Hiba történt az adatbázishoz való csatlakozás közben!\r\n\n"
+                                                "Számitógép: dbhost\r\nAdatbázis:") + database->FilePath()))
+        << error.toStdString();
+    EXPECT_FALSE(run.Connected());
 }
 
 } // namespace
