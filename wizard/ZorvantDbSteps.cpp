@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const char *const RateExistsSql =
@@ -107,14 +109,33 @@ QString ZorvantDatabaseFile(const QString &server, const QString &database)
     return server + QLatin1Char(':') + database;
 }
 
+namespace {
+
+// A server running without a UTF-8 locale cannot turn a file name with accented
+// letters into its own character set and refuses the connection with this text.
+bool ServerCannotConvertFileName(const QString &database, const QString &message)
+{
+    const bool ascii = std::all_of(database.cbegin(), database.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return !ascii && message.contains(QLatin1String("Cannot transliterate character between character sets"));
+}
+
+} // namespace
+
 QString ZorvantConnectErrorText(const QString &server, const QString &database, const QString &message)
 {
     const QString head = QStringLiteral("Hiba történt az adatbázishoz való csatlakozás közben!");
+    QString text;
     if (!server.isEmpty())
-        return head + QStringLiteral("\r\n\nSzámitógép: ") + server + QStringLiteral("\r\nAdatbázis:") + database +
+        text = head + QStringLiteral("\r\n\nSzámitógép: ") + server + QStringLiteral("\r\nAdatbázis:") + database +
                QStringLiteral("\r\n\nHibaüzenet: ") + message;
-    return head + QStringLiteral("\r\n\r\nSzámitógép: Sajátgép\r\nAdatbázis: ") + database +
-           QStringLiteral("\r\n\r\nHibaüzenet: ") + message;
+    else
+        text = head + QStringLiteral("\r\n\r\nSzámitógép: Sajátgép\r\nAdatbázis: ") + database +
+               QStringLiteral("\r\n\r\nHibaüzenet: ") + message;
+    if (ServerCannotConvertFileName(database, message))
+        text += QStringLiteral("\r\n\r\nAz adatbázis-kiszolgáló nem tudja átalakítani az ékezetes betűket tartalmazó "
+                               "fájlnevet: a kiszolgálót UTF-8 karakterkódolású területi beállítással (locale) kell "
+                               "futtatni.");
+    return text;
 }
 
 bool ZorvantConnect(TqzDatabase &db, const QString &server, const QString &database, const QString &user,

@@ -427,4 +427,35 @@ TEST_F(StoringTest, AServerThatNeverAnswersEndsTheConnectAfterTheTimeOut)
     EXPECT_FALSE(run.Connected());
 }
 
+// A server without a UTF-8 locale refuses a file name with accented letters (the text
+// a Firebird 3 server started under the C locale answers); the entry says what to do.
+TEST(ConnectErrorText, NamesTheServersLocaleWhenItCannotConvertTheFileName)
+{
+    const QString refused = QStringLiteral("Invalid connection string\n-Cannot transliterate character between "
+                                           "character sets\n-Invalid or incomplete multibyte or wide character");
+    const QString advice = QStringLiteral("\r\n\r\nAz adatbázis-kiszolgáló nem tudja átalakítani az ékezetes betűket "
+                                          "tartalmazó fájlnevet: a kiszolgálót UTF-8 karakterkódolású területi "
+                                          "beállítással (locale) kell futtatni.");
+    const struct
+    {
+        const char *server;
+        const char *database;
+        QString message;
+        bool advised;
+    } cases[] = {
+        {"", "/adat/árvíztűrő/2026/ceg.fdb", refused, true},
+        {"dbhost", "C:\\Cégek\\2026\\ceg.fdb", refused, true},
+        {"", "/adat/2026/ceg.fdb", refused, false},
+        {"", "/adat/árvíztűrő/2026/ceg.fdb", QStringLiteral("I/O error during \"open\" operation"), false},
+    };
+    for (const auto &c : cases) {
+        const QString server = QString::fromUtf8(c.server), database = QString::fromUtf8(c.database);
+        const QString text = ZorvantConnectErrorText(server, database, c.message);
+        SCOPED_TRACE(c.database);
+        EXPECT_TRUE(text.contains(QStringLiteral("Hibaüzenet: ") + c.message)) << text.toStdString();
+        EXPECT_EQ(text.endsWith(advice), c.advised) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("locale")), c.advised ? 1 : 0);
+    }
+}
+
 } // namespace
