@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 const char *const FormCaption = "Quenlor devolan 2026 v21.80 ";
@@ -762,12 +764,31 @@ bool TZorvantMainForm::eventFilter(QObject *watched, QEvent *e)
     if (fInputBlocked > 0)
         return true;
     // The second press of a double click whose first click moved the wizard on belongs
-    // to the page it was aimed at: it does not click the next page's button.
-    if (e->type() == QEvent::MouseButtonPress)
+    // to the page it was aimed at: it does not click the next page's button. The window
+    // system reports it as a press followed by a double-click event, and a fast step can
+    // bring the next page up before it comes: a press within the double-click interval of
+    // the press that moved the wizard to another page is dropped with its double-click
+    // event and its release. Only window-system input carries the time it was made.
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        const quint64 time = static_cast<const QInputEvent *>(e)->timestamp();
+        const bool doubleClickTime =
+            time != 0 && fPressTime != 0 && time >= fPressTime &&
+            time - fPressTime < quint64(std::max(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0));
+        fDroppingClick = fPressPage != PageIndex() && doubleClickTime;
+        if (fDroppingClick)
+            return true;
         fPressPage = PageIndex();
-    else if (e->type() == QEvent::MouseButtonDblClick && fPressPage != PageIndex())
-        return true;
-    return false;
+        fPressTime = time;
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        return fDroppingClick || fPressPage != PageIndex();
+    case QEvent::MouseButtonRelease:
+        return std::exchange(fDroppingClick, false);
+    default:
+        return false;
+    }
 }
 
 void TZorvantMainForm::SetUpPage(int page)

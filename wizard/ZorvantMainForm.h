@@ -175,6 +175,8 @@ private:
     // While a page's step runs, the user's input to the window is dropped (see eventFilter).
     int fInputBlocked = 0;
     int fPressPage = -1;      // the page the last mouse press reached
+    quint64 fPressTime = 0;   // when that press was made (window-system time, 0 unknown)
+    bool fDroppingClick = false; // the press of this click was dropped
     int fProgressMaximum = -1;
     QElapsedTimer fProgressPainted;
 };

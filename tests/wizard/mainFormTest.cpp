@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
@@ -431,6 +432,58 @@ TEST_F(MainFormTest, AQuickSecondClickOnNextDoesNotSkipAPage)
         delete fForm;
         fForm = nullptr;
     }
+}
+
+// A click on the button as a platform plugin reports it: press and release through the
+// window system's queue, at the given window-system times (ms).
+void WindowSystemClick(QWidget *button, ulong pressTime, ulong releaseTime)
+{
+    QWindow *window = button->window()->windowHandle();
+    const QPointF local = button->mapTo(button->window(), QPointF(button->rect().center()));
+    const QPointF global = button->mapToGlobal(QPointF(button->rect().center()));
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                        Qt::NoModifier, int(pressTime));
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                        Qt::NoModifier, int(releaseTime));
+}
+
+TEST_F(MainFormTest, APersonsDoubleClickOnNextStopsOnTheReviewPage)
+{
+    // A person's double click: the second press comes this long after the first, while the
+    // fast download has already brought the review page up. Past the interval it is a click.
+    const int interval = 400;
+    const int savedInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+    const struct
+    {
+        int GapMs;
+        int Page;
+        int Stores;
+    } cases[] = {{60, 3, 0}, {120, 3, 0}, {250, 3, 0}, {380, 3, 0}, {600, 5, 1}};
+    ulong time = 1000000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.GapMs);
+        fSteps.Calls.clear();
+        TZorvantMainForm &f = Create();
+        Show();
+        Click(f.bank->Button(0)); // the central bank
+        time += 10000;
+        WindowSystemClick(f.NextButton, time, time + c.GapMs / 3);
+        ASSERT_EQ(f.PageIndex(), 3);
+        WindowSystemClick(f.NextButton, time + c.GapMs, time + c.GapMs + 40);
+        EXPECT_EQ(f.PageIndex(), c.Page) << f.ErrorText().toStdString();
+        EXPECT_EQ(fSteps.Calls.count(QStringLiteral("StoreCurrentRates")), c.Stores);
+        // A deliberate click after the interval still moves on.
+        if (c.Page == 3) {
+            WindowSystemClick(f.NextButton, time + interval + 100, time + interval + 150);
+            EXPECT_EQ(f.PageIndex(), 5);
+            EXPECT_EQ(fSteps.Calls.count(QStringLiteral("StoreCurrentRates")), 1);
+        }
+        delete fForm;
+        fForm = nullptr;
+    }
+    QTest::lastMouseTimestamp = int(time + 10000);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedInterval);
 }
 
 TEST_F(MainFormTest, OpensCentredOnItsScreen)
