@@ -26,6 +26,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlProgram.h"
+#include "platform/rtl/rtlStopRequest.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <QDir>
@@ -34,10 +35,45 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+
+// Removes a connection's LOCKUSER row and its LOCK rows through an attachment of
+// their own, with the parameters the connection attached with: for when the
+// connection itself is broken (closed by a stop request, say) or its last statements
+// failed, and for the last resort of a stopped program. True when the LOCKUSER row is
+// gone.
+bool RemoveLockUserRows(const QStringList &params, int userId) noexcept
+{
+    bool removed = false;
+    try {
+        TFbAttachment attachment;
+        attachment.Attach(params);
+        const TFbCleanup cleanup(attachment);
+        // Each in a transaction of its own: a LOCK row of the broken connection stays
+        // locked until the server has ended that connection, which the LOCKUSER row
+        // does not wait for.
+        for (const char *sql : {"DELETE FROM LOCKUSER WHERE USERID = :USERID", "DELETE FROM LOCK WHERE USERID = :USERID"}) {
+            TFbTransaction transaction(attachment);
+            transaction.Options().Wait = true;
+            transaction.Options().LockTimeout = 2;
+            transaction.Start();
+            TFbStatement statement(attachment);
+            statement.SetSql(QString::fromLatin1(sql));
+            statement.ParamByName(QStringLiteral("USERID"))->SetAsInteger(userId);
+            statement.Execute(transaction);
+            statement.Close();
+            transaction.Commit();
+            removed = true;
+        }
+        attachment.Detach();
+    } catch (...) {
+    }
+    return removed;
+}
 
 QString NormalizedDriverName(const QString &name)
 {
@@ -251,6 +287,10 @@ void TqzConnection::createDbStructureInfo()
 void TqzConnection::SetConnected(bool value)
 {
     const bool wasConnected = Connected();
+    // Disconnecting is clean-up: it runs in full also after a stop request.
+    std::optional<TFbCleanup> cleanup;
+    if (!value)
+        cleanup.emplace(fAttachment);
     // Ended before anything else: the detach would commit their rows.
     if (!value)
         UnlockAllRecords();
@@ -258,6 +298,7 @@ void TqzConnection::SetConnected(bool value)
         // Only a row this connection inserted is deleted: an id whose insert failed
         // may belong to another connection.
         if (fLockUserRegistered) {
+            bool removed = false;
             try {
                 startTransaction(true, QStringLiteral("TqzConnection.SetConnected"));
                 {
@@ -270,13 +311,19 @@ void TqzConnection::SetConnected(bool value)
                     q.ExecSQL();
                 }
                 commit();
-                fLockUserId = 0;
-                fLockUserRegistered = false;
+                removed = true;
             } catch (...) {
                 try {
                     rollback();
                 } catch (...) {
                 }
+                // A row left behind would show a connection that no longer exists.
+                removed = RemoveLockUserRows(fParams, fLockUserId);
+            }
+            if (removed) {
+                fLockUserId = 0;
+                fLockUserRegistered = false;
+                fLockUserLastResort.reset();
             }
         } else {
             fLockUserId = 0;
@@ -437,6 +484,9 @@ void TqzConnection::registerLockUser()
         }
         q.ClearSQL();
         commit();
+        if (fLockUserRegistered)
+            fLockUserLastResort = std::make_unique<TLastResortHook>(
+                [params = fParams, userId = fLockUserId] { RemoveLockUserRows(params, userId); });
     } catch (...) {
         try {
             rollback();

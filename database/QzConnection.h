@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class TLastResortHook;
 class TsqlParser;
 class TqzDurationMeter;
 class TqzLogger;
@@ -282,6 +283,8 @@ private:
     bool ffirstconnect = true;
     int fLockUserId = 0;
     bool fLockUserRegistered = false;
+    // Removes the LOCKUSER row even when the program ends by its last resort.
+    std::unique_ptr<TLastResortHook> fLockUserLastResort;
     std::unique_ptr<TqzDbStructureInfo> fDbStructureInfo;
     std::unique_ptr<TqzDbServerUtils> fServerUtils;
     std::unique_ptr<TqzDbServerSpecificConnectSettings> fConnectSettings;

@@ -12,10 +12,12 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <langinfo.h>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -239,6 +241,21 @@ void EncodeTimestamp(TDateTime value, ISC_DATE &date, ISC_TIME &time)
     time = static_cast<ISC_TIME>(ms * 10);
 }
 
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A stop request and a call to the server in progress. A call still running this long
+// after the request is broken off with a cancel; a shorter one ends by itself, and the
+// next one is refused. A cancel that meets a call as it begins or ends can make
+// Firebird 3 lose that call or the next: neither side answers again. A call still
+// running this long after a cancel is therefore ended by closing the connection; the
+// server then rolls back what the attachment had not committed.
+constexpr qint64 kCancelAfterMs = 200;
+constexpr qint64 kAbortAfterMs = 600;
+
 } // namespace
 
 // ---- attachment ----------------------------------------------------------------
@@ -249,35 +266,98 @@ struct TFbAttachment::Impl
     TCharSet charSet{QStringLiteral("NONE"), 0};
     std::vector<TFbTransaction *> transactions;
     std::vector<TFbStatement *> statements;
+
+    // The call in progress as the stop watcher sees it: callSeq is odd while one runs.
+    std::atomic<quint64> callSeq{0};
+    std::atomic<bool> callCancellable{false};
+    std::atomic<qint64> callBeganMs{0};
+    // Clean-up (rollback, closing, unregistering) runs after a stop and is never broken off.
+    int cleanupDepth = 0;
     // A stop request breaks off the call in progress (a lock wait, a long statement).
     std::unique_ptr<TStopHook> stopHook;
-    std::atomic<bool> cancelSent{false};
+    // The watcher's own record: when it saw the stop, its last cancel, and the abort.
+    qint64 stopSeenMs = 0;
+    quint64 cancelledSeq = 0;
+    qint64 cancelledAtMs = 0;
+    bool aborted = false;
 
     void WatchStopRequest()
     {
-        stopHook = std::make_unique<TStopHook>([this] {
-            TStatus st;
-            try {
-                att->cancelOperation(&st, fb_cancel_raise);
-            } catch (const FbException &) {
-                // Nothing in progress: the next call runs.
-            }
-            cancelSent = true;
-        });
+        stopHook = std::make_unique<TStopHook>([this] { OnStopTick(); });
     }
 
-    // A cancel that reached the server as its call ended would fail the next call
-    // (the clean-up after the stop): it is dropped before new work starts.
-    void DropLateCancel()
+    void OnStopTick()
     {
-        if (!cancelSent.exchange(false) || !att)
+        const qint64 now = NowMs();
+        if (stopSeenMs == 0)
+            stopSeenMs = now;
+        const quint64 seq = callSeq.load();
+        const bool cancellable = callCancellable.load();
+        const qint64 began = callBeganMs.load();
+        if ((seq & 1) == 0 || callSeq.load() != seq || aborted)
             return;
         TStatus st;
         try {
-            att->cancelOperation(&st, fb_cancel_disable);
-            att->cancelOperation(&st, fb_cancel_enable);
+            if (cancellable && cancelledSeq != seq && now - std::max(began, stopSeenMs) >= kCancelAfterMs) {
+                cancelledSeq = seq;
+                cancelledAtMs = now;
+                att->cancelOperation(&st, fb_cancel_raise);
+            } else if (cancelledAtMs != 0 && now - std::max(began, cancelledAtMs) >= kAbortAfterMs) {
+                aborted = true;
+                att->cancelOperation(&st, fb_cancel_abort);
+            }
         } catch (const FbException &) {
+            // The call ended meanwhile.
         }
+    }
+
+    // One call to the server: refused after a stop request unless it is clean-up, and
+    // seen by the stop watcher while it runs.
+    class TCall
+    {
+    public:
+        explicit TCall(Impl *owner) : fOwner(owner)
+        {
+            const bool cleanup = owner->cleanupDepth > 0;
+            if (!cleanup && StopRequested())
+                throw EDatabaseError(QString::fromUtf8(StopRequestedText));
+            owner->callCancellable = !cleanup;
+            owner->callBeganMs = NowMs();
+            owner->callSeq.fetch_add(1);
+        }
+        ~TCall() { fOwner->callSeq.fetch_add(1); }
+        TCall(const TCall &) = delete;
+        TCall &operator=(const TCall &) = delete;
+
+    private:
+        Impl *fOwner;
+    };
+
+    // Clean-up: calls made while it lives run also after a stop and are never broken off.
+    class TCleanup
+    {
+    public:
+        explicit TCleanup(Impl *owner) : fOwner(owner) { ++owner->cleanupDepth; }
+        ~TCleanup() { --fOwner->cleanupDepth; }
+        TCleanup(const TCleanup &) = delete;
+        TCleanup &operator=(const TCleanup &) = delete;
+
+    private:
+        Impl *fOwner;
+    };
+
+    template <typename F>
+    decltype(auto) Call(F &&f)
+    {
+        const TCall call(this);
+        return Guard(std::forward<F>(f));
+    }
+
+    template <typename F>
+    decltype(auto) CleanupCall(F &&f)
+    {
+        const TCleanup cleanup(this);
+        return Call(std::forward<F>(f));
     }
 
     QByteArray Encode(const QString &text) const { return EncodeText(text, charSet.id); }
@@ -291,7 +371,7 @@ struct TFbAttachment::Impl
         tpb.Tag(isc_tpb_rec_version);
         tpb.Tag(isc_tpb_nowait);
         TStatus st;
-        return Guard([&] { return att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
+        return Call([&] { return att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
     }
 
     void EndReadTransaction(ITransaction *tra, bool commit)
@@ -299,13 +379,13 @@ struct TFbAttachment::Impl
         TStatus st;
         try {
             if (commit)
-                tra->commit(&st);
+                Call([&] { tra->commit(&st); });
             else
-                tra->rollback(&st);
-        } catch (const FbException &e) {
+                CleanupCall([&] { tra->rollback(&st); });
+        } catch (...) {
             tra->release();
             if (commit)
-                RaiseStatus(e.getStatus());
+                throw;
         }
     }
 };
@@ -347,16 +427,26 @@ struct TFbStatement::Impl
     bool countPending = false;
     TFbTransaction *cursorTransaction = nullptr;
 
+    // Runs a closing call as clean-up; a failure releases the handle instead.
+    template <typename F, typename T>
+    void End(F &&end, T *&handle)
+    {
+        try {
+            if (owner)
+                owner->CleanupCall(std::forward<F>(end));
+            else
+                Guard(std::forward<F>(end));
+        } catch (...) {
+            handle->release();
+        }
+        handle = nullptr;
+    }
+
     void CloseCursor()
     {
         if (rs) {
             TStatus st;
-            try {
-                rs->close(&st);
-            } catch (const FbException &) {
-                rs->release();
-            }
-            rs = nullptr;
+            End([&] { rs->close(&st); }, rs);
         }
     }
 
@@ -366,12 +456,7 @@ struct TFbStatement::Impl
         CloseCursor();
         if (stmt) {
             TStatus st;
-            try {
-                stmt->free(&st);
-            } catch (const FbException &) {
-                stmt->release();
-            }
-            stmt = nullptr;
+            End([&] { stmt->free(&st); }, stmt);
         }
         outMeta.reset();
         columns.clear();
@@ -557,10 +642,10 @@ void TFbAttachment::Detach()
     d->stopHook.reset();
     if (!d->att)
         return;
-    d->DropLateCancel();
+    const Impl::TCleanup cleanup(d.get());
     EndAll(true);
     TStatus st;
-    Guard([&] { d->att->detach(&st); });
+    d->Call([&] { d->att->detach(&st); });
     d->att = nullptr;
 }
 
@@ -569,9 +654,10 @@ void TFbAttachment::DropDatabase()
     if (!d->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
     d->stopHook.reset();
+    const Impl::TCleanup cleanup(d.get());
     EndAll(false);
     TStatus st;
-    Guard([&] { d->att->dropDatabase(&st); });
+    d->Call([&] { d->att->dropDatabase(&st); });
     d->att = nullptr;
 }
 
@@ -587,6 +673,16 @@ QString TFbAttachment::ServerVersion()
     q.Close();
     tr.Commit();
     return v;
+}
+
+TFbCleanup::TFbCleanup(TFbAttachment &attachment) : fOwner(attachment.impl())
+{
+    ++fOwner->cleanupDepth;
+}
+
+TFbCleanup::~TFbCleanup()
+{
+    --fOwner->cleanupDepth;
 }
 
 // ---- transaction -----------------------------------------------------------------
@@ -621,7 +717,6 @@ void TFbTransaction::Start()
 {
     if (!d->owner || !d->owner->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
-    d->owner->DropLateCancel();
     if (d->tra) {
         ExecuteImmediate(QStringLiteral("SAVEPOINT ZV_SP%1").arg(fNesting + 1));
         ++fNesting;
@@ -645,7 +740,7 @@ void TFbTransaction::Start()
     if (fOptions.Wait && fOptions.LockTimeout > 0)
         tpb.Int(isc_tpb_lock_timeout, fOptions.LockTimeout);
     TStatus st;
-    d->tra = Guard([&] { return d->owner->att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
+    d->tra = d->owner->Call([&] { return d->owner->att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
     fNesting = 0;
 }
 
@@ -653,6 +748,18 @@ namespace {
 [[noreturn]] void RaiseNotActive()
 {
     throw EDatabaseError(QStringLiteral("Transaction is not active"));
+}
+
+// A call that ends a transaction: a rollback is clean-up, a commit is not.
+template <typename F>
+void EndCall(TFbAttachment::Impl *owner, bool commit, F &&f)
+{
+    if (!owner)
+        Guard(std::forward<F>(f));
+    else if (commit)
+        owner->Call(std::forward<F>(f));
+    else
+        owner->CleanupCall(std::forward<F>(f));
 }
 } // namespace
 
@@ -665,7 +772,7 @@ void TFbTransaction::EndAll(bool commit)
             if (s->impl()->cursorTransaction == this)
                 s->Close();
     TStatus st;
-    Guard([&] {
+    EndCall(d->owner, commit, [&] {
         if (commit)
             d->tra->commit(&st);
         else
@@ -691,6 +798,9 @@ void TFbTransaction::Rollback()
 {
     if (!d->tra)
         RaiseNotActive();
+    std::optional<TFbAttachment::Impl::TCleanup> cleanup;
+    if (d->owner)
+        cleanup.emplace(d->owner);
     if (fNesting > 0) {
         ExecuteImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SP%1").arg(fNesting));
         ExecuteImmediate(QStringLiteral("RELEASE SAVEPOINT ZV_SP%1").arg(fNesting));
@@ -705,7 +815,7 @@ void TFbTransaction::CommitRetaining()
     if (!d->tra)
         RaiseNotActive();
     TStatus st;
-    Guard([&] { d->tra->commitRetaining(&st); });
+    EndCall(d->owner, true, [&] { d->tra->commitRetaining(&st); });
     fNesting = 0;
 }
 
@@ -714,7 +824,7 @@ void TFbTransaction::RollbackRetaining()
     if (!d->tra)
         RaiseNotActive();
     TStatus st;
-    Guard([&] { d->tra->rollbackRetaining(&st); });
+    EndCall(d->owner, false, [&] { d->tra->rollbackRetaining(&st); });
     fNesting = 0;
 }
 
@@ -724,7 +834,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
         RaiseNotActive();
     const QByteArray text = d->owner->Encode(sql);
     TStatus st;
-    Guard([&] {
+    d->owner->Call([&] {
         d->owner->att->execute(&st, d->tra, static_cast<unsigned>(text.size()), text.constData(), SQL_DIALECT_V6,
                                nullptr, nullptr, nullptr, nullptr);
     });
@@ -905,7 +1015,7 @@ void TFbStatement::Prepare(TFbTransaction *transaction)
     ITransaction *own = tra ? nullptr : o->StartReadTransaction();
     try {
         TStatus st;
-        d->stmt = Guard([&] {
+        d->stmt = o->Call([&] {
             return o->att->prepare(&st, tra ? tra : own, static_cast<unsigned>(text.size()), text.constData(),
                                    SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
         });
@@ -1273,12 +1383,12 @@ void TFbStatement::Execute(TFbTransaction &transaction)
     d->countPending = false;
     TStatus st;
     if (d->HasOutput()) {
-        Guard([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
-                                     d->outMeta.get(), d->outBuf.data()); });
+        o->Call([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+                                       d->outMeta.get(), d->outBuf.data()); });
         DecodeRow(o, tra, d->columns, d->outBuf, fFields);
     } else {
-        Guard([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
-                                     nullptr, nullptr); });
+        o->Call([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+                                       nullptr, nullptr); });
     }
     // The count is a request of its own: asked for only when read.
     d->countPending = true;
@@ -1286,9 +1396,9 @@ void TFbStatement::Execute(TFbTransaction &transaction)
 
 qint64 TFbStatement::RowsAffected() const
 {
-    if (d->countPending && d->stmt) {
+    if (d->countPending && d->stmt && d->owner) {
         TStatus st;
-        fRowsAffected = static_cast<qint64>(Guard([&] { return d->stmt->getAffectedRecords(&st); }));
+        fRowsAffected = static_cast<qint64>(d->owner->Call([&] { return d->stmt->getAffectedRecords(&st); }));
         d->countPending = false;
     }
     return fRowsAffected;
@@ -1307,7 +1417,7 @@ void TFbStatement::Open(TFbTransaction &transaction)
     TInputMessage in;
     BuildInput(o, d->stmt, tra, d->text.Markers, fParams, in);
     TStatus st;
-    d->rs = Guard([&] {
+    d->rs = o->Call([&] {
         return d->stmt->openCursor(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                    d->outMeta.get(), 0);
     });
@@ -1342,7 +1452,8 @@ void TFbStatement::Next()
     TStatus st;
     int rc;
     try {
-        rc = Guard([&] { return d->rs->fetchNext(&st, d->outBuf.data()); });
+        rc = d->owner ? d->owner->Call([&] { return d->rs->fetchNext(&st, d->outBuf.data()); })
+                      : Guard([&] { return d->rs->fetchNext(&st, d->outBuf.data()); });
     } catch (...) {
         d->CloseCursor();
         d->eof = true;

@@ -9,6 +9,15 @@
 // the attachment's, and this layer converts between code page 1250 and QString
 // with the program's own table (Cp1250ToString / StringToCp1250). UTF8 attachments
 // use UTF-8. CHAR values lose their trailing blanks.
+//
+// A stop request (platform/rtl/rtlStopRequest) ends the work on every attachment:
+// from then on a call to the server raises EDatabaseError with StopRequestedText
+// before it starts, except clean-up (rollbacks, closing cursors and statements,
+// detaching, and calls made while a TFbCleanup lives), which runs as usual and is
+// never broken off. A call that is still running 200 ms after the request is
+// cancelled; when it (or the one after it) still runs 600 ms after the cancel, the
+// connection is closed, its later calls fail at once and the server rolls back what
+// the attachment had not committed.
 
 #include "platform/fb/fbData.h"
 
@@ -70,6 +79,20 @@ private:
     // Frees every statement and ends every active transaction.
     void EndAll(bool commit);
     std::unique_ptr<Impl> d;
+};
+
+// Clean-up on an attachment (unregistering the connection, say): calls made while it
+// lives run also after a stop request and are never broken off by it.
+class TFbCleanup
+{
+public:
+    explicit TFbCleanup(TFbAttachment &attachment);
+    ~TFbCleanup();
+    TFbCleanup(const TFbCleanup &) = delete;
+    TFbCleanup &operator=(const TFbCleanup &) = delete;
+
+private:
+    TFbAttachment::Impl *fOwner;
 };
 
 // A transaction of an attachment. Starting it while active opens a save point;

@@ -14,8 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -33,9 +35,48 @@ TStopNotifier *gNotifier = nullptr;
 QByteArray gLastResortLine;
 std::atomic<int> gLastResortTicket{0}; // a new ticket disarms the one armed before
 
-std::mutex gHookMutex;
-std::map<int, std::function<void()>> gHooks;
-int gNextHook = 0;
+// Functions other threads run for the program; a call in progress holds the list.
+class THookList
+{
+public:
+    int Add(std::function<void()> hook)
+    {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        fHooks.emplace(++fNext, std::move(hook));
+        return fNext;
+    }
+    void Remove(int id)
+    {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        fHooks.erase(id);
+    }
+    std::vector<std::function<void()>> Copies()
+    {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        std::vector<std::function<void()>> copies;
+        for (const auto &hook : fHooks)
+            copies.push_back(hook.second);
+        return copies;
+    }
+    void RunAll()
+    {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        for (auto &hook : fHooks) {
+            try {
+                hook.second();
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    std::mutex fMutex;
+    std::map<int, std::function<void()>> fHooks;
+    int fNext = 0;
+};
+
+THookList gStopHooks;
+THookList gLastResortHooks;
 
 void Record(int signal) noexcept
 {
@@ -68,18 +109,8 @@ void InstallHandlers()
         sigaction(s, &action, nullptr);
 }
 
-void RunHooks()
-{
-    const std::lock_guard<std::mutex> lock(gHookMutex);
-    for (auto &hook : gHooks) {
-        try {
-            hook.second();
-        } catch (...) {
-        }
-    }
-}
-
-// Ends the process when the clean end after the stop takes too long.
+// Ends the process when the clean end after the stop takes too long; the last
+// resort's hooks get their bounded time first.
 void ArmLastResort(int exitCode)
 {
     const QByteArray line = gLastResortLine;
@@ -91,27 +122,56 @@ void ArmLastResort(int exitCode)
         if (!line.isEmpty()) {
             [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
         }
+        // Each hook on a thread of its own, so that one that hangs keeps no other from running.
+        const std::vector<std::function<void()>> hooks = gLastResortHooks.Copies();
+        auto running = std::make_shared<std::atomic<int>>(int(hooks.size()));
+        for (const std::function<void()> &hook : hooks)
+            std::thread([hook, running] {
+                try {
+                    hook();
+                } catch (...) {
+                }
+                --*running;
+            }).detach();
+        for (int waited = 0; *running > 0 && waited < LastResortHookMs; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::_exit(exitCode);
     }).detach();
+}
+
+// Reads one byte of the pipe, waiting at most timeoutMs (-1: without a limit).
+// 1 a request, 0 the end of the handling (or the pipe), -1 nothing came.
+int ReadPipe(int timeoutMs)
+{
+    pollfd fd{gPipe[0], POLLIN, 0};
+    const int ready = ::poll(&fd, 1, timeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return -1;
+    unsigned char byte = 0;
+    ssize_t n;
+    do {
+        n = ::read(gPipe[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 && byte != 0 ? 1 : 0;
 }
 
 void Watch()
 {
     for (;;) {
-        unsigned char byte = 0;
-        const ssize_t n = ::read(gPipe[0], &byte, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || byte == 0)
+        // While a request is in effect the hooks run on every tick.
+        const bool ticking = gHandled.load() && StopRequested();
+        const int read = ReadPipe(ticking ? StopTickMs : -1);
+        if (read == 0)
             return;  // DoneStopSignals
-        if (gHandled.exchange(true))
-            continue;
-        const int signal = StopSignal();
-        ArmLastResort(StopExitCode());
-        RunHooks();
-        if (TStopNotifier *notifier = gNotifier)
-            QMetaObject::invokeMethod(
-                notifier, [notifier, signal] { emit notifier->Requested(signal); }, Qt::QueuedConnection);
+        if (read == 1 && StopRequested() && !gHandled.exchange(true)) {
+            const int signal = StopSignal();
+            ArmLastResort(StopExitCode());
+            if (TStopNotifier *notifier = gNotifier)
+                QMetaObject::invokeMethod(
+                    notifier, [notifier, signal] { emit notifier->Requested(signal); }, Qt::QueuedConnection);
+        }
+        if (gHandled.load() && StopRequested())
+            gStopHooks.RunAll();
     }
 }
 
@@ -200,15 +260,19 @@ TStopNotifier *StopNotifier()
     return gNotifier;
 }
 
-TStopHook::TStopHook(std::function<void()> onStop)
-{
-    const std::lock_guard<std::mutex> lock(gHookMutex);
-    fId = ++gNextHook;
-    gHooks.emplace(fId, std::move(onStop));
-}
+TStopHook::TStopHook(std::function<void()> onTick) : fId(gStopHooks.Add(std::move(onTick))) {}
 
 TStopHook::~TStopHook()
 {
-    const std::lock_guard<std::mutex> lock(gHookMutex);
-    gHooks.erase(fId);
+    gStopHooks.Remove(fId);
+}
+
+TLastResortHook::TLastResortHook(std::function<void()> onLastResort)
+    : fId(gLastResortHooks.Add(std::move(onLastResort)))
+{
+}
+
+TLastResortHook::~TLastResortHook()
+{
+    gLastResortHooks.Remove(fId);
 }

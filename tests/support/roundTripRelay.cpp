@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,7 @@ struct TPair
     int client = -1;
     int server = -1;
     bool clientSpokeLast = false;
+    bool silenced = false; // the server's bytes are dropped
 };
 
 } // namespace
@@ -81,6 +83,16 @@ TRoundTripRelay::~TRoundTripRelay()
     ::close(fWake[1]);
 }
 
+void TRoundTripRelay::SilenceServer()
+{
+    const int done = fSilenced.load();
+    const char silence = 1;
+    (void)!::write(fWake[1], &silence, 1);
+    // Back when the relay has silenced the connections.
+    while (fSilenced.load() == done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 QString TRoundTripRelay::DatabaseName(const QString &path) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(fPort).arg(path);
@@ -106,8 +118,15 @@ void TRoundTripRelay::Run()
                 continue;
             break;
         }
-        if (fds[0].revents)
-            break;
+        if (fds[0].revents) {
+            char command = 0;
+            if (::read(fWake[0], &command, 1) != 1 || command == 0)
+                break;
+            for (TPair &p : pairs)
+                p.silenced = true;
+            ++fSilenced;
+            continue;
+        }
         for (size_t i = 0; i < pairs.size(); ++i) {
             TPair &p = pairs[i];
             for (int side = 0; side < 2; ++side) {
@@ -122,6 +141,8 @@ void TRoundTripRelay::Run()
                 // An answer after the client spoke ends one round trip. A client's
                 // requests that wait for no answer (a statement's release) are
                 // answered together with its next request, so they add none.
+                if (!fromClient && p.silenced)
+                    continue;
                 if (!fromClient && p.clientSpokeLast)
                     ++fRoundTrips;
                 p.clientSpokeLast = fromClient;

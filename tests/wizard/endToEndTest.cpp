@@ -14,6 +14,7 @@
 #include "tests/database/dbConnectionTestSupport.h"
 #include "tests/foundation/zvTestFiles.h"
 #include "tests/support/httpStandIn.h"
+#include "tests/support/roundTripRelay.h"
 #include "tests/support/testCoreApp.h"
 #include "tests/support/webFixtures.h"
 #include "tests/support/zvQtPrinters.h"
@@ -33,9 +34,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -90,6 +93,7 @@ protected:
         user40 = QStringLiteral("ZVB") + suffix;
         database->CreateUser(user25, stored);
         database->CreateUser(user40, DeriveFb40Password(stored));
+        storedPassword = stored;
         WriteVrelIni(stored);
         WriteFileBytes(dir.filePath(QStringLiteral("zorvant.ini")),
                        "[Web Addresses]\r\nMNBService=" + Base() + "\r\nECBRates=" + Base() + "\r\nECBDataService=" +
@@ -100,7 +104,8 @@ protected:
     virtual QString Folder() const { return QString(); }
     QByteArray Base() const { return server.BaseUrl().toUtf8(); }
 
-    void WriteVrelIni(const QString &password)
+    // The program reaches the server at `port` (its own by default).
+    void WriteVrelIni(const QString &password, const QString &port = QString())
     {
         const QString fileName = dir.filePath(QStringLiteral("vrel2026.ini"));
         TConnectionSettings local;
@@ -112,7 +117,7 @@ protected:
         local.SetUserNamefb40(user40);
         local.Setpasswordfb40(password);
         // The 2.5 generation takes the port written after /server unless it is the 4.0 port.
-        local.SetPortfb40(Year() < 2023 ? QStringLiteral("6648") : database->Server().Port);
+        local.SetPortfb40(Year() < 2023 ? QStringLiteral("6648") : port.isEmpty() ? database->Server().Port : port);
         local.Setfbprior(nfb40);
         local.WriteToIni(fileName);
         TIniFile ini(fileName);
@@ -171,7 +176,7 @@ protected:
     QTemporaryDir dir;
     THttpStandIn server;
     std::unique_ptr<TFbTestDatabase> database;
-    QString user25, user40;
+    QString user25, user40, storedPassword;
     const QString seedRow = QStringLiteral("2026-08-05 MNB EUR HUF 391.250000 391.250000 391.250000");
 };
 
@@ -405,8 +410,8 @@ TEST_F(ProgramRunTest, TenRunsAtOnceAllFinish)
     }
 }
 
-// A run sent a signal once `ready` holds: its exit code, standard error, and the
-// milliseconds from the signal to its end.
+// A run sent a signal once `ready` holds, and `afterSignal` done: its exit code,
+// standard error, and the milliseconds from the signal to its end.
 struct TStoppedRun
 {
     int Code = -1;
@@ -414,7 +419,8 @@ struct TStoppedRun
     qint64 Ms = -1;
 };
 
-TStoppedRun StopZorvant(QProcess &process, int signal, const std::function<bool()> &ready)
+TStoppedRun StopZorvant(QProcess &process, int signal, const std::function<bool()> &ready,
+                        const std::function<void()> &afterSignal = {})
 {
     TStoppedRun run;
     QElapsedTimer waited;
@@ -428,6 +434,8 @@ TStoppedRun StopZorvant(QProcess &process, int signal, const std::function<bool(
     QElapsedTimer stopping;
     stopping.start();
     ::kill(static_cast<pid_t>(process.processId()), signal);
+    if (afterSignal)
+        afterSignal();
     run.Code = FinishZorvant(process, run.Errors, 15000);
     run.Ms = stopping.elapsed();
     return run;
@@ -447,29 +455,44 @@ QString RowKey(const QString &row)
 
 TEST_F(ProgramRunTest, SignalsStopASilentRunPromptlyAndNothingIsHalfStored)
 {
+    // The program reaches the server through a relay that can lose the server's answers.
+    TRoundTripRelay relay(static_cast<quint16>(database->Server().Port.toUInt()));
+    WriteVrelIni(storedPassword, QString::number(relay.Port()));
     ServeSources(server, MnbCurrentFixture);
     QString errors;
     ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), false), errors), 0) << errors.toStdString();
     const QStringList stored = Rows();
     // The stored rates get other prices, so a row shows whether the next run replaced it.
-    database->Execute({QStringLiteral("UPDATE ARFOLYAM SET ELAD = 1, VESZ = 1, KOZEP = 1 WHERE BANK = 'MNB'")});
+    database->Execute({QStringLiteral("UPDATE ARFOLYAM SET ELAD = 1, VESZ = 1, KOZEP = 1 WHERE BANK = 'MNB'"),
+                       QStringLiteral("CREATE TABLE ZV_GATE (N INTEGER)"),
+                       QStringLiteral("CREATE TABLE ZV_WAITING (N INTEGER)"),
+                       QStringLiteral("GRANT ALL ON ZV_GATE TO PUBLIC"),
+                       QStringLiteral("GRANT ALL ON ZV_WAITING TO PUBLIC")});
     const QStringList old = Rows();
     const auto statementRunning = [this] {
         return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
                                                   "MON$SQL_TEXT STARTING WITH 'INSERT INTO ARFOLYAM'")) !=
                QStringList{QStringLiteral("0")};
     };
-    const auto historyRows = [this] {
-        return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ARFOLYAM WHERE DAT < '2025-04-01'"));
+    const QString noTrigger =
+        QStringLiteral("CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS BEGIN END");
+    // An insert that spins in the server: it ends in time only when it is cancelled.
+    const QString spinningInsert = QStringLiteral(
+        "CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INT = 0; "
+        "BEGIN IF (NEW.DKOD = 'USD') THEN WHILE (I < 100000000) DO I = I + 1; END");
+    // The insert of the USD rate of the middle day of a history waits in the server, after
+    // saying so, until the test opens the gate (or the statement is cancelled): the stop
+    // lands in the middle of storing the history, whatever the machine's speed.
+    const QString gatedInsert = QStringLiteral(
+        "CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INT = 0; "
+        "BEGIN IF (NEW.DAT = '2025-03-26' AND NEW.DKOD = 'USD' AND NEW.DKKOD = 'HUF') THEN BEGIN "
+        "IN AUTONOMOUS TRANSACTION DO INSERT INTO ZV_WAITING (N) VALUES (1); "
+        "WHILE (NOT EXISTS (SELECT 1 FROM ZV_GATE)) DO I = I + 1; END END");
+    const auto insertWaiting = [this] {
+        return ReadRows(*database, QStringLiteral("SELECT COUNT(*) FROM ZV_WAITING")) != QStringList{QStringLiteral("0")};
     };
-    // An insert that spins in the server: a long spin ends in time only when the statement is
-    // cancelled; a short one on every row makes storing a history take seconds.
-    const auto spinningInsert = [](const char *condition, int loops) {
-        return QStringLiteral("CREATE OR ALTER TRIGGER ARFOLYAM_SLOW FOR ARFOLYAM BEFORE INSERT AS DECLARE I INT = 0; "
-                              "BEGIN IF (%1) THEN WHILE (I < %2) DO I = I + 1; END")
-            .arg(QString::fromLatin1(condition))
-            .arg(loops);
-    };
+    const QString mnbHistory =
+        QStringLiteral("rates/mnb/GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml");
     int requests = 0; // the stand-in's requests before the run
     struct Case
     {
@@ -480,52 +503,77 @@ TEST_F(ProgramRunTest, SignalsStopASilentRunPromptlyAndNothingIsHalfStored)
         QString trigger;
         std::function<void()> serve;
         std::function<bool()> ready;
+        std::function<void()> afterSignal;
     } cases[] = {
-        {"the download waiting for an answer", SIGTERM, "SIGTERM", false, QString(),
+        {"the download waiting for an answer", SIGTERM, "SIGTERM", false, noTrigger,
          [this] { server.Serve("POST", MnbPath, TStandInAnswer{200, {}, {}, {}, TStandInAction::Silent}); },
-         [&] { return server.RequestCount() > requests; }},
-        {"a storing statement running", SIGINT, "SIGINT", false, spinningInsert("NEW.DKOD = 'USD'", 100000000),
-         [this] { ServeSources(server, MnbCurrentFixture); }, statementRunning},
-        {"storing the rows of a history", SIGHUP, "SIGHUP", true, spinningInsert("1 = 1", 15000),
-         [this] {
-             ServeSources(server, QStringLiteral("rates/mnb/"
-                                                 "GetExchangeRates_all-currencies_2025-03-24_to_2025-03-28_envelope.xml"));
+         [&] { return server.RequestCount() > requests; }, {}},
+        {"a storing statement running", SIGINT, "SIGINT", false, spinningInsert,
+         [this] { ServeSources(server, MnbCurrentFixture); }, statementRunning, {}},
+        // The statement may end before its cancel: the next one does not start.
+        {"storing the rows of a history, the statement ending after the signal", SIGHUP, "SIGHUP", true, gatedInsert,
+         [&] { ServeSources(server, mnbHistory); }, insertWaiting,
+         [this] { database->Execute({QStringLiteral("INSERT INTO ZV_GATE (N) VALUES (1)")}); }},
+        // The statement's answer never comes (as when a cancel makes the server lose a call):
+        // the connection is closed and its registration removed all the same.
+        {"storing the rows of a history, the answer lost", SIGTERM, "SIGTERM", true, gatedInsert,
+         [&] { ServeSources(server, mnbHistory); },
+         [&] {
+             if (!insertWaiting())
+                 return false;
+             relay.SilenceServer();
+             return true;
          },
-         [&] { return historyRows() != QStringList{QStringLiteral("0")}; }},
+         {}},
     };
     for (const Case &c : cases) {
-        database->Execute({c.trigger.isEmpty() ? spinningInsert("1 = 0", 0) : c.trigger});
+        SCOPED_TRACE(c.what);
+        database->Execute({c.trigger, QStringLiteral("DELETE FROM ZV_GATE"), QStringLiteral("DELETE FROM ZV_WAITING")});
         c.serve();
         requests = server.RequestCount();
         QProcess process;
         StartZorvant(process, dir.path(), Arguments(QStringLiteral("MNB"), c.history));
-        const TStoppedRun run = StopZorvant(process, c.signal, c.ready);
-        EXPECT_EQ(run.Code, 128 + c.signal) << c.what << ": " << run.Errors.toStdString();
+        const TStoppedRun run = StopZorvant(process, c.signal, c.ready, c.afterSignal);
+        EXPECT_EQ(run.Code, 128 + c.signal) << run.Errors.toStdString();
         // The stop is the run's only message.
-        EXPECT_TRUE(run.Errors.startsWith(StopLine(c.signalName))) << c.what << ": " << run.Errors.toStdString();
-        EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1) << c.what << ": " << run.Errors.toStdString();
-        EXPECT_LT(run.Ms, 3000) << c.what;
-        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")}) << c.what;
+        EXPECT_TRUE(run.Errors.startsWith(StopLine(c.signalName))) << run.Errors.toStdString();
+        EXPECT_EQ(run.Errors.count(QLatin1Char('\n')), 1) << run.Errors.toStdString();
+        EXPECT_LT(run.Ms, 3000);
+        // No registration is left; a storing lock of a closed connection goes with the
+        // server's end of that connection.
+        QDeadlineTimer lockGone(5000);
+        while (Locks() != QStringList{QStringLiteral("0 0")} && !lockGone.hasExpired())
+            QThread::msleep(20);
+        EXPECT_EQ(Locks(), QStringList{QStringLiteral("0 0")});
         // Every rate is there with its old or its new prices; the one being stored kept its old ones.
         const QStringList after = Rows();
         QStringList keys;
+        int historyRows = 0;
         for (const QString &row : after) {
             keys << RowKey(row);
-            if (!row.startsWith(QStringLiteral("2025-03"))) {
-                EXPECT_TRUE(old.contains(row) || stored.contains(row)) << c.what << ": " << row.toStdString();
-            }
+            if (row.startsWith(QStringLiteral("2025-03")))
+                ++historyRows;
+            else
+                EXPECT_TRUE(old.contains(row) || stored.contains(row)) << row.toStdString();
         }
         for (const QString &row : old)
-            EXPECT_TRUE(keys.contains(RowKey(row))) << c.what << ": lost " << row.toStdString();
-        EXPECT_TRUE(after.contains(QStringLiteral("2026-09-18 MNB USD HUF 1.000000 1.000000 1.000000"))) << c.what;
+            EXPECT_TRUE(keys.contains(RowKey(row))) << "lost " << row.toStdString();
+        EXPECT_TRUE(after.contains(QStringLiteral("2026-09-18 MNB USD HUF 1.000000 1.000000 1.000000")));
+        // A history stopped at its waiting insert: the rows before it are stored, it and the rest are not.
+        if (c.history) {
+            EXPECT_GT(historyRows, 0);
+            EXPECT_LT(historyRows, 5 * 95);
+            EXPECT_FALSE(keys.contains(QStringLiteral("2025-03-26 MNB USD HUF")));
+        }
     }
 
     // The history stopped half-way is part of the whole history, each row once.
-    database->Execute({spinningInsert("1 = 0", 0)});
+    database->Execute({noTrigger});
     const QStringList partial = Rows();
-    EXPECT_LT(partial.size(), old.size() + 5 * 95);
+    ServeSources(server, mnbHistory);
     ASSERT_EQ(Run(Arguments(QStringLiteral("MNB"), true), errors), 0) << errors.toStdString();
     const QStringList whole = Rows();
+    EXPECT_EQ(whole.size(), old.size() + 5 * 95);
     for (const QString &row : partial) {
         if (row.startsWith(QStringLiteral("2025-03"))) {
             EXPECT_TRUE(whole.contains(row)) << row.toStdString();
