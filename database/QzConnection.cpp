@@ -42,10 +42,9 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 // Removes a connection's LOCKUSER row and its LOCK rows through an attachment of
-// their own, with the parameters the connection attached with: for when the
-// connection itself is broken (closed by a stop request, say) or its last statements
-// failed, and for the last resort of a stopped program. True when the LOCKUSER row is
-// gone.
+// their own, with the parameters the connection attached with: for a stopped program
+// whose connection was closed or could not end its work, and for its last resort.
+// True when the LOCKUSER row is gone.
 bool RemoveLockUserRows(const QStringList &params, int userId) noexcept
 {
     bool removed = false;
@@ -317,8 +316,10 @@ void TqzConnection::SetConnected(bool value)
                     rollback();
                 } catch (...) {
                 }
-                // A row left behind would show a connection that no longer exists.
-                removed = RemoveLockUserRows(fParams, fLockUserId);
+                // A stop request may have closed the connection (a call that did not end):
+                // the row goes all the same, or it would show a connection that no longer exists.
+                if (StopRequested())
+                    removed = RemoveLockUserRows(fParams, fLockUserId);
             }
             if (removed) {
                 fLockUserId = 0;
