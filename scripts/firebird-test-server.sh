@@ -17,6 +17,11 @@
 # and never printed.
 set -euo pipefail
 
+# The server and its tools convert file names (databases, the security database in the state
+# folder) to their own character type: under the C locale (no LANG, as in cron or a container)
+# a name with accented letters is refused. C.UTF-8 is always there on Debian 12.
+export LC_ALL=C.UTF-8
+
 FB_ROOT_DIST=/usr/lib/x86_64-linux-gnu/firebird/3.0
 FBGUARD=/usr/sbin/fbguard
 ISQL=/usr/bin/isql-fb
@@ -149,10 +154,7 @@ EOF
     { cat "$STATE/isql.err" >&2; die "setting the SYSDBA password failed"; }
 
   rm -f "$SERVER_PID" "$GUARD_PID"
-  # The server converts UTF-8 database file names to its own character type: under the C
-  # locale (no LANG, as in cron or a container) a name with accented letters is refused.
-  # C.UTF-8 is always there on Debian 12.
-  LC_ALL=C.UTF-8 "$FBGUARD" -daemon -forever -pidfile "$SERVER_PID" 9<&-
+  "$FBGUARD" -daemon -forever -pidfile "$SERVER_PID" 9<&-
   unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
   # Debian's server writes its log to the system log file; keep that file usable by
   # the system service when this script created it as root.
