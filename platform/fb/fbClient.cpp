@@ -270,13 +270,13 @@ struct TFbAttachment::Impl
     // The call in progress as the stop watcher sees it: callSeq is odd while one runs.
     std::atomic<quint64> callSeq{0};
     std::atomic<bool> callCancellable{false};
-    std::atomic<qint64> callBeganMs{0};
     // Clean-up (rollback, closing, unregistering) runs after a stop and is never broken off.
     int cleanupDepth = 0;
     // A stop request breaks off the call in progress (a lock wait, a long statement).
     std::unique_ptr<TStopHook> stopHook;
-    // The watcher's own record: when it saw the stop, its last cancel, and the abort.
-    qint64 stopSeenMs = 0;
+    // The watcher's own record: the call it sees and since when, its last cancel, the abort.
+    quint64 seenSeq = 0;
+    qint64 seenSinceMs = 0;
     quint64 cancelledSeq = 0;
     qint64 cancelledAtMs = 0;
     bool aborted = false;
@@ -286,23 +286,28 @@ struct TFbAttachment::Impl
         stopHook = std::make_unique<TStopHook>([this] { OnStopTick(); });
     }
 
+    // Every tick while a stop is in effect: the call running since the stop (or since it
+    // was first seen) is timed here, so calls themselves read no clock.
     void OnStopTick()
     {
         const qint64 now = NowMs();
-        if (stopSeenMs == 0)
-            stopSeenMs = now;
         const quint64 seq = callSeq.load();
         const bool cancellable = callCancellable.load();
-        const qint64 began = callBeganMs.load();
-        if ((seq & 1) == 0 || callSeq.load() != seq || aborted)
+        if (callSeq.load() != seq || aborted)
+            return;
+        if (seq != seenSeq) {
+            seenSeq = seq;
+            seenSinceMs = now;
+        }
+        if ((seq & 1) == 0)
             return;
         TStatus st;
         try {
-            if (cancellable && cancelledSeq != seq && now - std::max(began, stopSeenMs) >= kCancelAfterMs) {
+            if (cancellable && cancelledSeq != seq && now - seenSinceMs >= kCancelAfterMs) {
                 cancelledSeq = seq;
                 cancelledAtMs = now;
                 att->cancelOperation(&st, fb_cancel_raise);
-            } else if (cancelledAtMs != 0 && now - std::max(began, cancelledAtMs) >= kAbortAfterMs) {
+            } else if (cancelledAtMs != 0 && now - std::max(seenSinceMs, cancelledAtMs) >= kAbortAfterMs) {
                 aborted = true;
                 att->cancelOperation(&st, fb_cancel_abort);
             }
@@ -322,7 +327,6 @@ struct TFbAttachment::Impl
             if (!cleanup && StopRequested())
                 throw EDatabaseError(QString::fromUtf8(StopRequestedText));
             owner->callCancellable = !cleanup;
-            owner->callBeganMs = NowMs();
             owner->callSeq.fetch_add(1);
         }
         ~TCall() { fOwner->callSeq.fetch_add(1); }
@@ -333,62 +337,73 @@ struct TFbAttachment::Impl
         Impl *fOwner;
     };
 
-    // Clean-up: calls made while it lives run also after a stop and are never broken off.
-    class TCleanup
-    {
-    public:
-        explicit TCleanup(Impl *owner) : fOwner(owner) { ++owner->cleanupDepth; }
-        ~TCleanup() { --fOwner->cleanupDepth; }
-        TCleanup(const TCleanup &) = delete;
-        TCleanup &operator=(const TCleanup &) = delete;
-
-    private:
-        Impl *fOwner;
-    };
-
-    template <typename F>
-    decltype(auto) Call(F &&f)
-    {
-        const TCall call(this);
-        return Guard(std::forward<F>(f));
-    }
-
-    template <typename F>
-    decltype(auto) CleanupCall(F &&f)
-    {
-        const TCleanup cleanup(this);
-        return Call(std::forward<F>(f));
-    }
-
     QByteArray Encode(const QString &text) const { return EncodeText(text, charSet.id); }
 
     // Starts a short read-only transaction for preparing and metadata reads.
-    ITransaction *StartReadTransaction()
-    {
-        TXpb tpb(IXpbBuilder::TPB);
-        tpb.Tag(isc_tpb_read);
-        tpb.Tag(isc_tpb_read_committed);
-        tpb.Tag(isc_tpb_rec_version);
-        tpb.Tag(isc_tpb_nowait);
-        TStatus st;
-        return Call([&] { return att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
-    }
-
-    void EndReadTransaction(ITransaction *tra, bool commit)
-    {
-        TStatus st;
-        try {
-            if (commit)
-                Call([&] { tra->commit(&st); });
-            else
-                CleanupCall([&] { tra->rollback(&st); });
-        } catch (...) {
-            tra->release();
-            if (commit)
-                throw;
-        }
-    }
+    ITransaction *StartReadTransaction();
+    void EndReadTransaction(ITransaction *tra, bool commit);
 };
+
+namespace {
+
+// One call to the server of an attachment (see TFbAttachment::Impl::TCall); without an
+// attachment (one already gone) the call just runs.
+template <typename F>
+decltype(auto) Call(TFbAttachment::Impl *owner, F &&f)
+{
+    std::optional<TFbAttachment::Impl::TCall> call;
+    if (owner)
+        call.emplace(owner);
+    return Guard(std::forward<F>(f));
+}
+
+// The same, as clean-up.
+template <typename F>
+decltype(auto) CleanupCall(TFbAttachment::Impl *owner, F &&f)
+{
+    const TFbCleanup cleanup(owner);
+    return Call(owner, std::forward<F>(f));
+}
+
+// A call that ends a transaction: a rollback is clean-up, a commit is not.
+template <typename F>
+void EndCall(TFbAttachment::Impl *owner, bool commit, F &&f)
+{
+    if (commit)
+        Call(owner, std::forward<F>(f));
+    else
+        CleanupCall(owner, std::forward<F>(f));
+}
+
+} // namespace
+
+ITransaction *TFbAttachment::Impl::StartReadTransaction()
+{
+    TXpb tpb(IXpbBuilder::TPB);
+    tpb.Tag(isc_tpb_read);
+    tpb.Tag(isc_tpb_read_committed);
+    tpb.Tag(isc_tpb_rec_version);
+    tpb.Tag(isc_tpb_nowait);
+    TStatus st;
+    return Call(this, [&] { return att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
+}
+
+void TFbAttachment::Impl::EndReadTransaction(ITransaction *tra, bool commit)
+{
+    TStatus st;
+    try {
+        EndCall(this, commit, [&] {
+            if (commit)
+                tra->commit(&st);
+            else
+                tra->rollback(&st);
+        });
+    } catch (...) {
+        tra->release();
+        if (commit)
+            throw;
+    }
+}
 
 struct TFbTransaction::Impl
 {
@@ -432,10 +447,7 @@ struct TFbStatement::Impl
     void End(F &&end, T *&handle)
     {
         try {
-            if (owner)
-                owner->CleanupCall(std::forward<F>(end));
-            else
-                Guard(std::forward<F>(end));
+            CleanupCall(owner, std::forward<F>(end));
         } catch (...) {
             handle->release();
         }
@@ -642,10 +654,10 @@ void TFbAttachment::Detach()
     d->stopHook.reset();
     if (!d->att)
         return;
-    const Impl::TCleanup cleanup(d.get());
+    const TFbCleanup cleanup(d.get());
     EndAll(true);
     TStatus st;
-    d->Call([&] { d->att->detach(&st); });
+    Call(d.get(), [&] { d->att->detach(&st); });
     d->att = nullptr;
 }
 
@@ -654,10 +666,10 @@ void TFbAttachment::DropDatabase()
     if (!d->att)
         throw EDatabaseError(QStringLiteral("Not connected"));
     d->stopHook.reset();
-    const Impl::TCleanup cleanup(d.get());
+    const TFbCleanup cleanup(d.get());
     EndAll(false);
     TStatus st;
-    d->Call([&] { d->att->dropDatabase(&st); });
+    Call(d.get(), [&] { d->att->dropDatabase(&st); });
     d->att = nullptr;
 }
 
@@ -675,14 +687,18 @@ QString TFbAttachment::ServerVersion()
     return v;
 }
 
-TFbCleanup::TFbCleanup(TFbAttachment &attachment) : fOwner(attachment.impl())
+TFbCleanup::TFbCleanup(TFbAttachment &attachment) : TFbCleanup(attachment.impl()) {}
+
+TFbCleanup::TFbCleanup(TFbAttachment::Impl *owner) : fOwner(owner)
 {
-    ++fOwner->cleanupDepth;
+    if (fOwner)
+        ++fOwner->cleanupDepth;
 }
 
 TFbCleanup::~TFbCleanup()
 {
-    --fOwner->cleanupDepth;
+    if (fOwner)
+        --fOwner->cleanupDepth;
 }
 
 // ---- transaction -----------------------------------------------------------------
@@ -740,7 +756,7 @@ void TFbTransaction::Start()
     if (fOptions.Wait && fOptions.LockTimeout > 0)
         tpb.Int(isc_tpb_lock_timeout, fOptions.LockTimeout);
     TStatus st;
-    d->tra = d->owner->Call([&] { return d->owner->att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
+    d->tra = Call(d->owner, [&] { return d->owner->att->startTransaction(&st, tpb.Length(), tpb.Buffer()); });
     fNesting = 0;
 }
 
@@ -748,18 +764,6 @@ namespace {
 [[noreturn]] void RaiseNotActive()
 {
     throw EDatabaseError(QStringLiteral("Transaction is not active"));
-}
-
-// A call that ends a transaction: a rollback is clean-up, a commit is not.
-template <typename F>
-void EndCall(TFbAttachment::Impl *owner, bool commit, F &&f)
-{
-    if (!owner)
-        Guard(std::forward<F>(f));
-    else if (commit)
-        owner->Call(std::forward<F>(f));
-    else
-        owner->CleanupCall(std::forward<F>(f));
 }
 } // namespace
 
@@ -798,9 +802,7 @@ void TFbTransaction::Rollback()
 {
     if (!d->tra)
         RaiseNotActive();
-    std::optional<TFbAttachment::Impl::TCleanup> cleanup;
-    if (d->owner)
-        cleanup.emplace(d->owner);
+    const TFbCleanup cleanup(d->owner);
     if (fNesting > 0) {
         ExecuteImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SP%1").arg(fNesting));
         ExecuteImmediate(QStringLiteral("RELEASE SAVEPOINT ZV_SP%1").arg(fNesting));
@@ -834,7 +836,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
         RaiseNotActive();
     const QByteArray text = d->owner->Encode(sql);
     TStatus st;
-    d->owner->Call([&] {
+    Call(d->owner, [&] {
         d->owner->att->execute(&st, d->tra, static_cast<unsigned>(text.size()), text.constData(), SQL_DIALECT_V6,
                                nullptr, nullptr, nullptr, nullptr);
     });
@@ -1015,7 +1017,7 @@ void TFbStatement::Prepare(TFbTransaction *transaction)
     ITransaction *own = tra ? nullptr : o->StartReadTransaction();
     try {
         TStatus st;
-        d->stmt = o->Call([&] {
+        d->stmt = Call(o, [&] {
             return o->att->prepare(&st, tra ? tra : own, static_cast<unsigned>(text.size()), text.constData(),
                                    SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
         });
@@ -1383,11 +1385,11 @@ void TFbStatement::Execute(TFbTransaction &transaction)
     d->countPending = false;
     TStatus st;
     if (d->HasOutput()) {
-        o->Call([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+        Call(o, [&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                        d->outMeta.get(), d->outBuf.data()); });
         DecodeRow(o, tra, d->columns, d->outBuf, fFields);
     } else {
-        o->Call([&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+        Call(o, [&] { d->stmt->execute(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                        nullptr, nullptr); });
     }
     // The count is a request of its own: asked for only when read.
@@ -1396,9 +1398,9 @@ void TFbStatement::Execute(TFbTransaction &transaction)
 
 qint64 TFbStatement::RowsAffected() const
 {
-    if (d->countPending && d->stmt && d->owner) {
+    if (d->countPending && d->stmt) {
         TStatus st;
-        fRowsAffected = static_cast<qint64>(d->owner->Call([&] { return d->stmt->getAffectedRecords(&st); }));
+        fRowsAffected = static_cast<qint64>(Call(d->owner, [&] { return d->stmt->getAffectedRecords(&st); }));
         d->countPending = false;
     }
     return fRowsAffected;
@@ -1417,7 +1419,7 @@ void TFbStatement::Open(TFbTransaction &transaction)
     TInputMessage in;
     BuildInput(o, d->stmt, tra, d->text.Markers, fParams, in);
     TStatus st;
-    d->rs = o->Call([&] {
+    d->rs = Call(o, [&] {
         return d->stmt->openCursor(&st, tra, in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
                                    d->outMeta.get(), 0);
     });
@@ -1452,8 +1454,7 @@ void TFbStatement::Next()
     TStatus st;
     int rc;
     try {
-        rc = d->owner ? d->owner->Call([&] { return d->rs->fetchNext(&st, d->outBuf.data()); })
-                      : Guard([&] { return d->rs->fetchNext(&st, d->outBuf.data()); });
+        rc = Call(d->owner, [&] { return d->rs->fetchNext(&st, d->outBuf.data()); });
     } catch (...) {
         d->CloseCursor();
         d->eof = true;

@@ -87,6 +87,8 @@ class TFbCleanup
 {
 public:
     explicit TFbCleanup(TFbAttachment &attachment);
+    // The layer's own clean-up; nothing when the attachment is gone.
+    explicit TFbCleanup(TFbAttachment::Impl *owner);
     ~TFbCleanup();
     TFbCleanup(const TFbCleanup &) = delete;
     TFbCleanup &operator=(const TFbCleanup &) = delete;
